@@ -1,0 +1,26 @@
+// Loading and saving the configuration file and the comments file "MG.TXT". Every failure
+// ends the run through FatalError with the failing place of the operation.
+#pragma once
+
+#include <string>
+
+#include "settings/settings_record.h"
+
+namespace dezaridu {
+
+class FileSystem;
+FileSystem& RealFileSystem();
+
+// Members 1-7 from the file named `name` (the command-line text); a missing file is created
+// empty, an empty one leaves the members as they are, fewer than seven lines is fatal.
+void LoadConfigFile(const std::string& name, SettingsRecord& record,
+                    FileSystem& fs = RealFileSystem());
+// Members 1-7 as seven CR LF lines; the old file is replaced only once the new one is whole.
+void SaveConfigFile(const std::string& name, const SettingsRecord& record,
+                    FileSystem& fs = RealFileSystem());
+// The ten comments from "MG.TXT" in the current directory, as LoadConfigFile does.
+void LoadCommentsFile(SettingsRecord& record, FileSystem& fs = RealFileSystem());
+// The ten comments as ten CR LF lines, only when the first winning comment is not empty.
+void SaveCommentsFile(const SettingsRecord& record, FileSystem& fs = RealFileSystem());
+
+}  // namespace dezaridu

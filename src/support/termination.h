@@ -1,0 +1,32 @@
+// Signals and the other ways a run ends early. Handlers only write one byte to a
+// self-pipe (and save errno); the key wait watches the pipe and acts on it.
+#pragma once
+
+namespace dezaridu {
+
+// SIGINT, SIGQUIT and SIGTSTP are ignored (Ctrl-C reaches the editor as a key);
+// SIGTERM and SIGHUP ask the run to end; SIGWINCH asks for a full redraw; SIGPIPE is
+// ignored so that a closed terminal shows up as a failed write. Call once at start.
+void InstallSignalHandlers();
+
+// The read end of the self-pipe: readable once a signal has arrived. -1 before install.
+int SignalWakeFd();
+
+// Empties the self-pipe and records what arrived in the flags below.
+void DrainSignalWakeFd();
+
+// True once SIGTERM or SIGHUP has arrived (stays true).
+bool TerminationRequested();
+
+// True once after each SIGWINCH (reading clears it).
+bool TakeResizeRequest();
+
+// Thrown by a key wait when SIGTERM or SIGHUP arrived: the run ends at once, without
+// saving, with status 1.
+struct TerminationRaised {};
+
+// Thrown by the key source when redirected standard input has run out before editing
+// ended: nothing is saved, status 1.
+struct InputExhausted {};
+
+}  // namespace dezaridu
