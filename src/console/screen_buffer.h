@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dezaridu {
 
@@ -75,6 +76,9 @@ class ScreenBuffer {
 
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
   CursorState cursor_;
+  // After a character in column 80 the cursor stays there and the next character goes to
+  // column 1 of the next row, as on the PC.
+  bool pendingWrap_ = false;
   ColourPair colours_{7, 0};
   int bells_ = 0;
 };

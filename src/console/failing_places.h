@@ -1,0 +1,12 @@
+// Failing places of the text console (segment 0040).
+#pragma once
+
+#include "support/fatal_error.h"
+
+namespace dezaridu {
+
+constexpr FailingPlace kPlaceSetColours{0x0040, 0x0010};  // colours out of range
+constexpr FailingPlace kPlaceLocateCursor{0x0040, 0x0020};  // row, column or cursor shape out of range
+constexpr FailingPlace kPlaceScreenRead{0x0040, 0x0030};  // a cell asked for outside the screen
+
+}  // namespace dezaridu
