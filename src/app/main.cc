@@ -1,0 +1,87 @@
+// Wires the console, the settings files and the field editor into one run, and is the
+// only place that ends the process.
+#include <clocale>
+#include <cstdio>
+#include <new>
+#include <optional>
+#include <unistd.h>
+
+#include "app/failing_places.h"
+#include "app/program.h"
+#include "console/terminal.h"
+#include "support/fatal_error.h"
+#include "support/program_end.h"
+#include "support/termination.h"
+
+namespace dezaridu {
+namespace {
+
+void WriteAll(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = write(fd, text.data(), text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The report below whatever the screen shows; the key wait only when the operator is at
+// a terminal on both ends.
+int ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
+  terminal.WriteReport(FatalReportText(error.number, error.place));
+  if (terminal.InputIsTerminal() && terminal.OutputIsTerminal()) {
+    terminal.WriteReport("\r\n");
+    terminal.WriteReport(kHitAnyKey);
+    try {
+      terminal.WaitAnyKey();
+    } catch (const TerminationRaised&) {
+    } catch (const InputExhausted&) {
+    }
+    terminal.WriteReport("\r\n");
+  }
+  return 1;
+}
+
+int Run(int argc, char** argv) {
+  ScreenBuffer screen;
+  Terminal terminal(screen);
+  int status = 1;
+  try {
+    try {
+      RunEditor(CommandLineText({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}),
+                screen, terminal);
+    } catch (const std::bad_alloc&) {
+      FatalError(kOutOfMemory, kPlaceRun);
+    }
+  } catch (const ProgramEnded& end) {
+    terminal.Update();
+    // A SIGTERM or SIGHUP that came during the save let the save finish; it still ends
+    // the run as a failure.
+    status = TerminationRequested() ? 1 : end.status;
+  } catch (const FatalErrorRaised& error) {
+    status = ReportFatalError(terminal, error);
+  } catch (const InputExhausted&) {
+    terminal.Update();
+    status = 1;
+  } catch (const TerminationRaised&) {
+    status = 1;
+  }
+  terminal.Restore();
+  return status;
+}
+
+}  // namespace
+}  // namespace dezaridu
+
+int main(int argc, char** argv) {
+  using namespace dezaridu;
+  std::setlocale(LC_CTYPE, "");
+  InstallSignalHandlers();
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Nothing is on the screen yet: the start-up form of the report.
+    WriteAll(STDOUT_FILENO, StartupReportText(ErrorMessage(kOutOfMemory)));
+    return 1;
+  }
+}

@@ -1,0 +1,79 @@
+// The program's one straight pass.
+#include "app/program.h"
+
+#include "app/form.h"
+#include "settings/settings_files.h"
+#include "support/program_end.h"
+
+namespace dezaridu {
+namespace {
+
+void ShowUsage(ScreenBuffer& screen) {
+  screen.ClearScreen();
+  screen.PrintLine("");
+  screen.PrintLine("");
+  screen.PrintLine("To run program type:   DEZARIDU filename.CFG");
+  screen.PrintLine("");
+  screen.PrintLine("For example:           DEZARIDU MG.CFG");
+}
+
+}  // namespace
+
+std::string CommandLineText(std::span<const char* const> arguments) {
+  std::string text;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) text += ' ';
+    text += arguments[i];
+  }
+  const auto first = text.find_first_not_of(' ');
+  text.erase(0, first == std::string::npos ? text.size() : first);
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+void StoreBack(const FieldTable& fields, SettingsRecord& record) {
+  record.bbsFilePath = fields[0].text;
+  record.bbsName = fields[1].text;
+  record.sysopFirstName = fields[2].text;
+  record.sysopLastName = fields[3].text;
+  record.playsPerDay = fields[4].text;
+  record.jokerProbability = fields[5].text;
+  record.bankruptMode = fields[6].text == "B" ? "BANKRUPT" : "NOBANKRUPT";
+  for (int i = 0; i < 10; ++i) record.comments[i] = fields[7 + i].text;
+}
+
+void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys) {
+  screen.LocateCursor(1, 1);
+  screen.SetColours(kScreenColours.foreground, kScreenColours.background);
+  screen.ClearScreen();
+  screen.LocateCursor(1, 5);
+  screen.PrintText(kTitle);
+
+  if (commandLine.empty()) {
+    ShowUsage(screen);
+    EndProgram();
+  }
+
+  SettingsRecord record;
+  LoadConfigFile(commandLine, record);
+  LoadCommentsFile(record);
+
+  DrawForm(screen);
+  FieldTable fields = BuildFieldTable(record);
+  EditorState editor;
+  EditFields(fields, editor, screen, keys);
+
+  StoreBack(fields, record);
+  // No colour is set for the message: it shows in the field colours the editor left.
+  screen.LocateCursor(24, 30);
+  screen.PrintText("Updating " + commandLine);
+  SaveConfigFile(commandLine, record);
+  SaveCommentsFile(record);
+
+  screen.SetColours(kScreenColours.foreground, kScreenColours.background);
+  EndProgram();
+}
+
+}  // namespace dezaridu

@@ -1,0 +1,28 @@
+// The run from start to end: title, command-line test, load, form, editing, save.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "console/key_source.h"
+#include "console/screen_buffer.h"
+#include "editor/field_editor.h"
+#include "editor/field_table.h"
+#include "settings/settings_record.h"
+
+namespace dezaridu {
+
+// The configuration file's name: the arguments joined by single blanks, leading blanks
+// removed, a-z upper-cased and every other byte left as it is.
+std::string CommandLineText(std::span<const char* const> arguments);
+
+// Copies the edited texts back: fields 1-6 and 8-17 as they are; field 7 "B" exactly
+// gives "BANKRUPT", anything else "NOBANKRUPT".
+void StoreBack(const FieldTable& fields, SettingsRecord& record);
+
+// Runs every step of the run on `screen` with keys from `keys`, and ends through
+// EndProgram (usage text, or after saving) or FatalError. Never returns.
+[[noreturn]] void RunEditor(const std::string& commandLine, ScreenBuffer& screen,
+                            KeySource& keys);
+
+}  // namespace dezaridu

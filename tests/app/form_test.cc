@@ -1,0 +1,105 @@
+#include "app/form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace dezaridu {
+namespace {
+
+std::string Padded(std::string text) {
+  text.resize(kScreenColumns, ' ');
+  return text;
+}
+
+TEST(DrawForm, EveryStaticTextStandsAtItsRowAndColumn) {
+  ScreenBuffer screen;
+  screen.SetColours(kScreenColours.foreground, kScreenColours.background);
+  screen.ClearScreen();
+  DrawForm(screen);
+  const std::string rule(80, '\xCD');
+  const std::string kRows[kScreenRows] = {
+      "",
+      rule,
+      " Path/filename of BBS file:",
+      " BBS Name:",
+      " Sysop FIRST name:",
+      " Sysop LAST name:",
+      " Number Plays Per Day:",
+      " Probability of Joker in Deck:         (100=1 Joker/200=2 Jokers, etc)",
+      " B)ANKRUPT or N)OBANKRUPT:             BANKRUPT=lose all if Joker hit",
+      "",
+      "",
+      " Winning Comment #1:",
+      " Winning Comment #2:",
+      " Winning Comment #3:",
+      " Winning Comment #4:",
+      " Winning Comment #5:",
+      " Loss Comment #1:",
+      " Loss Comment #2:",
+      " Loss Comment #3:",
+      " Loss Comment #4:",
+      " Loss Comment #5:",
+      rule,
+      "                        Press ARROW KEYS to move cursor",
+      "                           Press ESC to end editing",
+      "",
+  };
+  for (int row = 1; row <= kScreenRows; ++row) {
+    EXPECT_EQ(screen.RowText(row), Padded(kRows[row - 1])) << "row " << row;
+    for (int column = 1; column <= kScreenColumns; ++column) {
+      const Cell& cell = screen.At(row, column);
+      ASSERT_EQ(cell.foreground, 15) << row << "," << column;
+      ASSERT_EQ(cell.background, 1) << row << "," << column;
+    }
+  }
+  // Drawing the rule of row 22 ends with the cursor after column 80 and scrolls nothing.
+  EXPECT_EQ(screen.RowText(1), Padded(""));
+}
+
+TEST(BuildFieldTable, FieldsTakeTheirSettingsUnchangedWithTheirPlaces) {
+  SettingsRecord record;
+  record.bbsFilePath = std::string(50, 'p');  // longer than its field: handed over whole
+  record.sysopLastName = "Smith ";
+  record.playsPerDay = "5";
+  record.bankruptMode = "NOBANKRUPT";
+  record.comments[9] = "last";
+  const FieldTable table = BuildFieldTable(record);
+  ASSERT_EQ(table.size(), 17u);
+  struct {
+    int width, escapeLock, column, row, kind;
+  } kExpected[17] = {
+      {40, 0, 35, 3, AnyText}, {40, 0, 35, 4, AnyText}, {20, 0, 35, 5, AnyText},
+      {20, 1, 35, 6, AnyText}, {3, 0, 35, 7, Digits},   {3, 0, 35, 8, Digits},
+      {1, 0, 35, 9, AnyText},
+  };
+  for (int i = 7; i < 17; ++i) kExpected[i] = {55, 0, 22, 12 + (i - 7), AnyText};
+  for (int i = 0; i < 17; ++i) {
+    const FormField& f = table[i];
+    EXPECT_EQ(f.width, kExpected[i].width) << i;
+    EXPECT_EQ(f.escapeLock, kExpected[i].escapeLock) << i;
+    EXPECT_EQ(f.column, kExpected[i].column) << i;
+    EXPECT_EQ(f.row, kExpected[i].row) << i;
+    EXPECT_EQ(f.kind, kExpected[i].kind) << i;
+  }
+  EXPECT_EQ(table[0].text, record.bbsFilePath);
+  EXPECT_EQ(table[3].text, "Smith ");
+  EXPECT_EQ(table[4].text, "5");
+  EXPECT_EQ(table[6].text, "N");
+  EXPECT_EQ(table[16].text, "last");
+}
+
+TEST(BuildFieldTable, BankruptFieldTakesTheFirstCharacterOnly) {
+  struct {
+    const char* stored;
+    const char* field;
+  } kCases[] = {{"BANKRUPT", "B"}, {"NOBANKRUPT", "N"}, {"xyz", "x"}, {"", ""}};
+  for (const auto& c : kCases) {
+    SettingsRecord record;
+    record.bankruptMode = c.stored;
+    EXPECT_EQ(BuildFieldTable(record)[6].text, c.field) << c.stored;
+  }
+}
+
+}  // namespace
+}  // namespace dezaridu
