@@ -25,7 +25,10 @@ struct EditorState {
 // Edits `fields` in place until the operator ends editing: Enter on the last field or
 // Ctrl-F10 (texts handed back with NULs as spaces and trailing spaces removed, cursor
 // hidden), or Esc on a field without escape lock (texts handed back at their full widths,
-// cursor left showing). Keys come from `keys`, every cell goes to `screen`.
+// cursor left showing). Keys come from `keys`, every cell goes to `screen`. Each call
+// starts in overwrite mode in field 1; only `state.clipboard` carries over between calls.
+// Expects at least one field, every width at least 1 and every field on the screen.
+// Whatever `keys.PollKey()` throws passes through.
 void EditFields(FieldTable& fields, EditorState& state, ScreenBuffer& screen, KeySource& keys);
 
 }  // namespace dezaridu

@@ -1,0 +1,242 @@
+// The field editor's run: set-up, the key loop, and the commands a key acts as.
+#include "editor/field_editor.h"
+
+#include <optional>
+#include <string_view>
+
+#include "editor/field_text.h"
+
+namespace dezaridu {
+namespace {
+
+// The codes a key is tested against. A one-character key from 32 to 126 is typed before
+// this table is looked at, so the codes from 71 up act only as NUL and scan code.
+constexpr int kCtrlD = 4;
+constexpr int kCtrlE = 5;
+constexpr int kBackspace = 8;
+constexpr int kEnter = 13;
+constexpr int kCtrlS = 19;  // also Alt-R's scan code
+constexpr int kCtrlX = 24;  // also Alt-O's scan code
+constexpr int kEsc = 27;
+constexpr int kHome = 71;
+constexpr int kUp = 72;
+constexpr int kPgUp = 73;
+constexpr int kLeft = 75;
+constexpr int kRight = 77;
+constexpr int kEnd = 79;
+constexpr int kDown = 80;
+constexpr int kPgDn = 81;
+constexpr int kIns = 82;
+constexpr int kDel = 83;
+constexpr int kCtrlF3 = 96;
+constexpr int kCtrlF4 = 97;
+constexpr int kCtrlF5 = 98;
+constexpr int kCtrlF10 = 103;
+constexpr int kCtrlEnd = 117;
+constexpr int kCtrlHome = 119;
+
+constexpr int kOverwriteStartLine = 6;
+constexpr int kInsertStartLine = 4;
+constexpr int kStopLine = 7;
+
+enum class Ending { kNone, kNormal, kEscape };
+
+// One call's work on the table, the state, the screen.
+class FieldEditor {
+ public:
+  FieldEditor(FieldTable& fields, EditorState& state, ScreenBuffer& screen)
+      : fields_(fields), state_(state), screen_(screen) {}
+
+  void SetUp();
+  // Puts the cursor, in the mode's shape, where the next key acts.
+  void ShowCursor();
+  // Acts on one key as the PC keyboard gives it; says whether editing ends.
+  Ending Act(std::string_view key);
+  void EndNormally();
+
+ private:
+  FormField& Current() { return fields_[state_.currentField - 1]; }
+  int LastColumn() { return Current().column + Current().width - 1; }
+  int Position() { return state_.cursorColumn - Current().column; }  // 0-based
+
+  void Type(char character);
+  void MoveRight();
+  void MoveLeft();
+  void GoToField(int number);
+  void DeleteUnderCursor();
+  void ToggleMode();
+  // Writes the current field's whole text from its first column.
+  void DrawCurrentField();
+  int FieldCount() const { return static_cast<int>(fields_.size()); }
+
+  FieldTable& fields_;
+  EditorState& state_;
+  ScreenBuffer& screen_;
+};
+
+void FieldEditor::SetUp() {
+  screen_.LocateCursor(std::nullopt, std::nullopt, 0);
+  state_.insertMode = false;
+  state_.cursorStartLine = kOverwriteStartLine;
+  state_.cursorStopLine = kStopLine;
+  for (FormField& field : fields_) field.text = FitToWidth(field.text, field.width);
+  state_.currentField = 1;
+  for (const FormField& field : fields_) {
+    for (int k = 0; k < field.width; ++k) {
+      screen_.SetColours(kFieldColours.foreground, kFieldColours.background);
+      screen_.LocateCursor(field.row, field.column + k);
+      screen_.PrintText(std::string_view(field.text).substr(k, 1));
+    }
+  }
+  state_.cursorColumn = fields_.front().column;
+}
+
+void FieldEditor::ShowCursor() {
+  screen_.SetColours(kFieldColours.foreground, kFieldColours.background);
+  screen_.LocateCursor(Current().row, state_.cursorColumn, 1, state_.cursorStartLine,
+                       state_.cursorStopLine);
+}
+
+Ending FieldEditor::Act(std::string_view key) {
+  if (key.empty()) return Ending::kNone;
+  const int c = static_cast<unsigned char>(key[0]);
+  if (c == kEsc) {
+    if (Current().escapeLock != 1) return Ending::kEscape;
+    screen_.Beep();
+    return Ending::kNone;
+  }
+  if (c >= 32 && c <= 126) {
+    Type(key[0]);
+    return Ending::kNone;
+  }
+  int code = c;
+  if (c == 0) code = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
+
+  // Tested in this order; the first match acts.
+  FormField& field = Current();
+  if (code == kBackspace) {
+    if (state_.cursorColumn > field.column) {
+      --state_.cursorColumn;
+      DeleteUnderCursor();
+    }
+  } else if (code == kRight || code == kCtrlD) {
+    MoveRight();
+  } else if (code == kLeft || code == kCtrlS) {
+    MoveLeft();
+  } else if (code == kEnd) {
+    state_.cursorColumn = field.column + EndOffset(field.text, field.width);
+  } else if (code == kCtrlEnd) {
+    state_.cursorColumn = LastColumn();
+  } else if (code == kHome) {
+    state_.cursorColumn = field.column + HomeOffset(field.text, field.width);
+  } else if (code == kCtrlHome) {
+    state_.cursorColumn = field.column;
+  } else if (code == kDown || code == kCtrlX ||
+             (code == kEnter && state_.currentField < FieldCount())) {
+    GoToField(state_.currentField + 1);
+  } else if (code == kPgDn) {
+    GoToField(FieldCount());
+  } else if (code == kUp || code == kCtrlE) {
+    GoToField(state_.currentField - 1);
+  } else if (code == kPgUp) {
+    GoToField(1);
+  } else if (code == kDel) {
+    DeleteUnderCursor();
+  } else if (code == kCtrlF3) {
+    field.text.assign(static_cast<std::size_t>(field.width), ' ');
+    state_.cursorColumn = field.column;
+    DrawCurrentField();
+  } else if (code == kCtrlF4) {
+    state_.clipboard = field.text;
+  } else if (code == kCtrlF5) {
+    // The clipboard may come from a field of another width, or be empty before the first
+    // copy: fitting it here keeps what the field shows the same as what will be saved.
+    field.text = FitToWidth(state_.clipboard, field.width);
+    DrawCurrentField();
+  } else if (code == kIns) {
+    ToggleMode();
+  } else if (code == kCtrlF10 || code == kEnter) {
+    // Ctrl-F10 acts as Enter on the last field, from whichever field is current.
+    return Ending::kNormal;
+  }
+  // Every other code is ignored without a sound.
+  return Ending::kNone;
+}
+
+void FieldEditor::Type(char character) {
+  FormField& field = Current();
+  if (!KindAccepts(field.kind, character)) {
+    screen_.Beep();
+    return;
+  }
+  if (state_.insertMode) {
+    field.text = InsertCharacter(field.text, Position(), character);
+    DrawCurrentField();
+  } else {
+    // The cursor already stands on the cell: one character is all that changes.
+    field.text[static_cast<std::size_t>(Position())] = character;
+    screen_.SetColours(kFieldColours.foreground, kFieldColours.background);
+    screen_.PrintText(std::string_view(&character, 1));
+  }
+  // In the last column the cursor stays, so further typing replaces the last character.
+  MoveRight();
+}
+
+void FieldEditor::MoveRight() {
+  if (state_.cursorColumn < LastColumn()) ++state_.cursorColumn;
+}
+
+void FieldEditor::MoveLeft() {
+  if (state_.cursorColumn > Current().column) --state_.cursorColumn;
+}
+
+void FieldEditor::GoToField(int number) {
+  if (number < 1) number = 1;
+  if (number > FieldCount()) number = FieldCount();
+  state_.currentField = number;
+  state_.cursorColumn = Current().column;
+}
+
+void FieldEditor::DeleteUnderCursor() {
+  Current().text = DeleteCharacter(Current().text, Position());
+  DrawCurrentField();
+}
+
+void FieldEditor::ToggleMode() {
+  state_.insertMode = !state_.insertMode;
+  state_.cursorStartLine = state_.insertMode ? kInsertStartLine : kOverwriteStartLine;
+  state_.cursorStopLine = kStopLine;
+}
+
+void FieldEditor::DrawCurrentField() {
+  const FormField& field = Current();
+  screen_.SetColours(kFieldColours.foreground, kFieldColours.background);
+  screen_.LocateCursor(field.row, field.column);
+  screen_.PrintText(field.text);
+}
+
+void FieldEditor::EndNormally() {
+  for (FormField& field : fields_) field.text = NormalEndText(field.text);
+  screen_.LocateCursor(std::nullopt, std::nullopt, 0);
+}
+
+}  // namespace
+
+void EditFields(FieldTable& fields, EditorState& state, ScreenBuffer& screen, KeySource& keys) {
+  FieldEditor editor(fields, state, screen);
+  editor.SetUp();
+  for (;;) {
+    editor.ShowCursor();
+    switch (editor.Act(keys.PollKey())) {
+      case Ending::kNone:
+        break;
+      case Ending::kNormal:
+        editor.EndNormally();
+        return;
+      case Ending::kEscape:
+        return;
+    }
+  }
+}
+
+}  // namespace dezaridu

@@ -1,0 +1,94 @@
+// The narrow set of file system calls the settings files make. Everything goes through it,
+// so a test can make any one call fail with any error number.
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace dezaridu {
+
+// POSIX-shaped calls: each returns -1 and sets errno on failure, as the call it stands for.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // open(2); the descriptor is close-on-exec and never becomes a controlling terminal.
+  virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  // read(2): 0 at the end of the file.
+  virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
+  // write(2): may write fewer bytes than given.
+  virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
+  // fsync(2).
+  virtual int Fsync(int fd) = 0;
+  // ftruncate(2).
+  virtual int Ftruncate(int fd, off_t length) = 0;
+  // close(2); the descriptor is gone afterwards whatever the result.
+  virtual int Close(int fd) = 0;
+  // fstat(2).
+  virtual int Fstat(int fd, struct stat* info) = 0;
+  // stat(2): follows symbolic links.
+  virtual int Stat(const std::string& path, struct stat* info) = 0;
+  // lstat(2): a symbolic link describes itself.
+  virtual int Lstat(const std::string& path, struct stat* info) = 0;
+  // readlink(2) into `target`, whatever its length.
+  virtual int ReadLink(const std::string& path, std::string* target) = 0;
+  // fchmod(2).
+  virtual int Fchmod(int fd, mode_t mode) = 0;
+  // fchown(2); -1 leaves that id as it is.
+  virtual int Fchown(int fd, uid_t owner, gid_t group) = 0;
+  // rename(2): replaces `to` in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // unlink(2).
+  virtual int Unlink(const std::string& path) = 0;
+  // The entry names of a directory ("" is the current one), without "." and "..".
+  virtual int ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+};
+
+// The host's file system. A call interrupted by a signal is made again, so SIGTERM or
+// SIGHUP arriving mid-save never cuts the save short.
+class PosixFileSystem : public FileSystem {
+ public:
+  int Open(const std::string& path, int flags, mode_t mode) override;
+  ssize_t Read(int fd, void* buffer, size_t size) override;
+  ssize_t Write(int fd, const void* data, size_t size) override;
+  int Fsync(int fd) override;
+  int Ftruncate(int fd, off_t length) override;
+  int Close(int fd) override;
+  int Fstat(int fd, struct stat* info) override;
+  int Stat(const std::string& path, struct stat* info) override;
+  int Lstat(const std::string& path, struct stat* info) override;
+  int ReadLink(const std::string& path, std::string* target) override;
+  int Fchmod(int fd, mode_t mode) override;
+  int Fchown(int fd, uid_t owner, gid_t group) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int Unlink(const std::string& path) override;
+  int ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+};
+
+// The one PosixFileSystem of the program (it holds no state).
+FileSystem& RealFileSystem();
+
+// Owns one open descriptor. Whatever is still open when it goes away is closed, errors
+// ignored: that is how a fatal error on the way out leaves no file open.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  OpenFile(FileSystem& fs, int fd) : fs_(&fs), fd_(fd) {}
+  OpenFile(OpenFile&& other) noexcept : fs_(other.fs_), fd_(other.fd_) { other.fd_ = -1; }
+  OpenFile& operator=(OpenFile&& other) noexcept;
+  ~OpenFile();
+
+  // The descriptor, -1 once closed.
+  int fd() const { return fd_; }
+  // Closes it: 0, or the error number of a failed close (the descriptor is gone either way).
+  int Close();
+
+ private:
+  FileSystem* fs_ = nullptr;
+  int fd_ = -1;
+};
+
+}  // namespace dezaridu
