@@ -1,0 +1,136 @@
+// Drives the field editor from a script of keys against an in-memory screen, so every
+// test runs without a terminal.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/key_source.h"
+#include "console/screen_buffer.h"
+#include "editor/field_editor.h"
+
+namespace dezaridu {
+
+// A key that arrives as NUL and scan code.
+inline std::string Nul(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+
+inline const std::string kEsc = "\x1b";
+inline const std::string kEnter = "\r";
+inline const std::string kBackspace = "\b";
+inline const std::string kCtrlD = "\x04";
+inline const std::string kCtrlE = "\x05";
+inline const std::string kCtrlS = "\x13";
+inline const std::string kCtrlX = "\x18";
+inline const std::string kAltR = Nul(19);
+inline const std::string kAltO = Nul(24);
+inline const std::string kHome = Nul(71);
+inline const std::string kUp = Nul(72);
+inline const std::string kPgUp = Nul(73);
+inline const std::string kLeft = Nul(75);
+inline const std::string kRight = Nul(77);
+inline const std::string kEnd = Nul(79);
+inline const std::string kDown = Nul(80);
+inline const std::string kPgDn = Nul(81);
+inline const std::string kIns = Nul(82);
+inline const std::string kDel = Nul(83);
+inline const std::string kCtrlF3 = Nul(96);
+inline const std::string kCtrlF4 = Nul(97);
+inline const std::string kCtrlF5 = Nul(98);
+inline const std::string kCtrlF10 = Nul(103);
+inline const std::string kCtrlEnd = Nul(117);
+inline const std::string kCtrlHome = Nul(119);
+
+// Called just before key `index` is handed over; may change the screen.
+using BeforeKey = std::function<void(std::size_t index, ScreenBuffer& screen)>;
+
+// Plays `keys` in order. Running out means the editor wanted a key the test did not plan
+// for, so it throws and the test fails.
+class ScriptedKeys : public KeySource {
+ public:
+  ScriptedKeys(ScreenBuffer& screen, std::vector<std::string> keys, BeforeKey beforeKey)
+      : screen_(screen), keys_(std::move(keys)), beforeKey_(std::move(beforeKey)) {}
+
+  std::string PollKey() override {
+    if (next_ == keys_.size()) throw std::runtime_error("the key script ran out");
+    // Every cycle starts with the cursor shown in the field colours.
+    EXPECT_TRUE(screen_.Cursor().visible) << "before key " << next_;
+    EXPECT_EQ(screen_.Colours().foreground, kFieldColours.foreground) << "before key " << next_;
+    EXPECT_EQ(screen_.Colours().background, kFieldColours.background) << "before key " << next_;
+    cursors.push_back(screen_.Cursor());
+    if (beforeKey_) beforeKey_(next_, screen_);
+    return keys_[next_++];
+  }
+
+  std::size_t KeysRead() const { return next_; }
+
+  std::vector<CursorState> cursors;  // as each key was asked for
+
+ private:
+  ScreenBuffer& screen_;
+  std::vector<std::string> keys_;
+  BeforeKey beforeKey_;
+  std::size_t next_ = 0;
+};
+
+struct EditorRun {
+  FieldTable fields;
+  EditorState state;
+  ScreenBuffer screen;
+  int bells = 0;
+  std::size_t keysRead = 0;
+  std::vector<CursorState> cursors;
+};
+
+// Runs one call of EditFields on a screen cleared in white on blue, as the form leaves it.
+inline EditorRun Play(FieldTable fields, std::vector<std::string> keys, EditorState state = {},
+                      BeforeKey beforeKey = {}) {
+  EditorRun run{std::move(fields), std::move(state), ScreenBuffer(), 0, 0, {}};
+  run.screen.SetColours(15, 1);
+  run.screen.ClearScreen();
+  ScriptedKeys source(run.screen, std::move(keys), std::move(beforeKey));
+  EditFields(run.fields, run.state, run.screen, source);
+  run.bells = run.screen.TakeBells();
+  run.keysRead = source.KeysRead();
+  run.cursors = std::move(source.cursors);
+  return run;
+}
+
+// The characters in a field's cells.
+inline std::string Shown(const ScreenBuffer& screen, const FormField& field) {
+  std::string shown;
+  for (int k = 0; k < field.width; ++k)
+    shown += static_cast<char>(screen.At(field.row, field.column + k).character);
+  return shown;
+}
+
+// Every field's cells show its text, in the field colours.
+inline void ExpectFieldsShowTexts(const EditorRun& run) {
+  for (std::size_t i = 0; i < run.fields.size(); ++i) {
+    const FormField& field = run.fields[i];
+    EXPECT_EQ(Shown(run.screen, field), field.text) << "field " << i + 1;
+    for (int k = 0; k < field.width; ++k) {
+      const Cell& cell = run.screen.At(field.row, field.column + k);
+      EXPECT_EQ(cell.foreground, kFieldColours.foreground) << "field " << i + 1 << " cell " << k;
+      EXPECT_EQ(cell.background, kFieldColours.background) << "field " << i + 1 << " cell " << k;
+    }
+  }
+}
+
+// Four fields: open text, digits, a locked signed number, and one that ends in column 80
+// of row 25, the last cell of the screen.
+inline FieldTable SmallTable() {
+  return {
+      {"ABCDE", 5, 0, 2, 3, AnyText},       // columns 3-7
+      {"12", 3, 0, 3, 10, Digits},          // columns 10-12
+      {"-1.5", 4, 1, 4, 20, SignedNumber},  // columns 20-23
+      {"ab", 6, 0, 25, 75, AnyText},        // columns 75-80
+  };
+}
+
+}  // namespace dezaridu
