@@ -24,8 +24,7 @@ constexpr ErrorRow kRows[] = {
     // Access refused: permission bits, a directory where a file should be.
     {EACCES, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
      kPathFileAccessError},
-    {EPERM, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
-     kPathFileAccessError},
+    {EPERM, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError},
     {EISDIR, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
      kPathFileAccessError},
     // Write-protected media, a file in use, a lock held by another program.

@@ -83,6 +83,8 @@ class OpenFile {
 
   // The descriptor, -1 once closed.
   int fd() const { return fd_; }
+  // The file system it was opened through.
+  FileSystem& fs() const { return *fs_; }
   // Closes it: 0, or the error number of a failed close (the descriptor is gone either way).
   int Close();
 

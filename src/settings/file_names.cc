@@ -1,0 +1,137 @@
+// File names: the characters the game's names may hold, drive letters, and letter case on
+// a host whose names are case-sensitive while the command-line text is upper case.
+#include "settings/file_names.h"
+
+#include <cerrno>
+#include <utility>
+#include <vector>
+
+#include "settings/failing_places.h"
+
+namespace dezaridu {
+namespace {
+
+constexpr std::string_view kRefusedCharacters = "\"+,:;<=>[]|*?";
+
+bool HasDriveLetter(std::string_view name) {
+  if (name.size() < 2 || name[1] != ':') return false;
+  const char c = name[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of `directory` that matches `component` ignoring case, the first in byte
+// order; empty when there is none or the directory cannot be listed.
+std::string FindIgnoringCase(const std::string& directory, const std::string& component,
+                             FileSystem& fs) {
+  std::vector<std::string> names;
+  if (fs.ListDirectory(directory, &names) != 0) return {};
+  std::string best;
+  for (const std::string& entry : names) {
+    // std::string compares as unsigned char, which is byte order.
+    if (EqualIgnoringCase(entry, component) && (best.empty() || entry < best)) best = entry;
+  }
+  return best;
+}
+
+std::vector<std::string> SplitComponents(std::string_view path) {
+  std::vector<std::string> components;
+  std::string current;
+  for (char c : path) {
+    if (c == '/' || c == '\\') {
+      if (!current.empty()) components.push_back(std::move(current));
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty()) components.push_back(std::move(current));
+  return components;
+}
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+}  // namespace
+
+bool IsRefusedFileName(std::string_view name) {
+  if (name.empty()) return true;
+  const size_t start = HasDriveLetter(name) ? 2 : 0;
+  for (size_t i = start; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 32 || kRefusedCharacters.find(name[i]) != std::string_view::npos) return true;
+  }
+  return false;
+}
+
+PathParts SplitPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  if (directory.back() == '/') return directory + name;
+  return directory + "/" + name;
+}
+
+std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs) {
+  if (IsRefusedFileName(name)) FatalError(kBadFileName, kPlaceNameRefused);
+  // This host has no drives; a name meant for one cannot be found anywhere.
+  if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, kPlaceNameDrive);
+
+  const bool absolute = IsSeparator(name.front());
+  const bool endsInSeparator = IsSeparator(name.back());
+  struct stat info {};
+  // A current directory that was removed still answers stat, with no links left.
+  if (!absolute && (fs.Stat(".", &info) != 0 || info.st_nlink == 0)) {
+    FatalError(kDeviceUnavailable, kPlaceNameCurrentDirectory);
+  }
+
+  const std::vector<std::string> components = SplitComponents(name);
+  std::string path = absolute ? "/" : "";
+  for (size_t i = 0; i < components.size(); ++i) {
+    const bool last = i + 1 == components.size() && !endsInSeparator;
+    std::string exact = JoinPath(path, components[i]);
+    // The last component may be a link to a file not there yet: it exists as an entry.
+    const int found = last ? fs.Lstat(exact, &info) : fs.Stat(exact, &info);
+    const int error = found == 0 ? 0 : errno;
+    if (error == 0) {
+      if (!last && !S_ISDIR(info.st_mode)) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+      path = std::move(exact);
+      continue;
+    }
+    if (error == EACCES) {
+      // The directory cannot be searched: keep the rest as typed and let the open report.
+      path = std::move(exact);
+      for (size_t j = i + 1; j < components.size(); ++j) path = JoinPath(path, components[j]);
+      break;
+    }
+    if (error == ENOTDIR) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+    if (error != ENOENT) FailFileStep(step, error, kPlaceNameLookup);
+
+    const std::string match = FindIgnoringCase(path, components[i], fs);
+    if (last) {
+      path = match.empty() ? std::move(exact) : JoinPath(path, match);
+      continue;
+    }
+    if (match.empty()) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+    path = JoinPath(path, match);
+    if (fs.Stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) {
+      FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+    }
+  }
+  if (endsInSeparator && path != "/") path += '/';
+  return path;
+}
+
+}  // namespace dezaridu

@@ -1,0 +1,34 @@
+// From a name as typed on the command line to a path on this host.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "settings/file_errors.h"
+#include "settings/file_system.h"
+
+namespace dezaridu {
+
+// The host path for `name`. `\` and `/` both separate; each component is taken as typed
+// when it exists, else as the entry of its directory that matches it ignoring ASCII case
+// (the first in byte order); a last component found nowhere stays as typed. Refused
+// characters end the run with "Bad file name", a drive letter with "Device unavailable",
+// a missing directory with "Path not found", all before anything is created; other lookup
+// failures with the message of `step`.
+std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs);
+
+// True when the name holds a byte below 32, a wildcard or one of `"+,:;<=>[]|` (the colon
+// of a leading drive letter aside), or is empty.
+bool IsRefusedFileName(std::string_view name);
+
+// The directory part of a host path ("" for the current directory) and its last component.
+struct PathParts {
+  std::string directory;
+  std::string base;
+};
+PathParts SplitPath(const std::string& path);
+
+// `name` inside `directory` ("" for the current directory).
+std::string JoinPath(const std::string& directory, const std::string& name);
+
+}  // namespace dezaridu

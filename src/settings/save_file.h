@@ -1,0 +1,21 @@
+// Putting the collected lines into the file at the close of a TextWriter.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <string_view>
+
+#include "settings/file_system.h"
+
+namespace dezaridu {
+
+// Makes the file open as `file` (described by `info`, reached at `target`) hold exactly
+// `content`. An ordinary file with one name is replaced by a new file written beside it,
+// flushed and renamed over it, keeping its permission bits and, where allowed, its owner
+// and group; any failure leaves the old file whole. Devices, FIFOs, files with more links,
+// and files in directories that take no new file are rewritten in place. Closes `file`.
+void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
+                      const std::string& target, std::string_view content);
+
+}  // namespace dezaridu

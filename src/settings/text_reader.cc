@@ -1,0 +1,135 @@
+// Reading lines: the byte rules the game's own reader follows, applied to a buffer of
+// 64 KiB at a time so a line of any length costs one read per buffer, not one per byte.
+#include <fcntl.h>
+
+#include <array>
+#include <cerrno>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "settings/failing_places.h"
+#include "settings/file_errors.h"
+#include "settings/file_names.h"
+#include "settings/text_file.h"
+
+namespace dezaridu {
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr char kNul = 0;
+constexpr char kLf = 10;
+constexpr char kCr = 13;
+constexpr char kCtrlZ = 26;
+
+// The bytes with a rule of their own; every other byte is text.
+constexpr std::array<bool, 256> kBytesWithARule = [] {
+  std::array<bool, 256> table{};
+  for (const char c : {kNul, kLf, kCr, kCtrlZ}) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+bool HasARule(char c) { return kBytesWithARule[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
+TextReader::TextReader(OpenFile file, std::uint64_t length)
+    : file_(std::move(file)), length_(length), buffer_(kBufferSize) {}
+
+TextReader TextReader::OpenForReading(std::string_view name, FileSystem& fs) {
+  const std::string path = ResolveFileName(name, FileStep::OpenRead, fs);
+  const int fd = fs.Open(path, O_RDONLY, 0);
+  if (fd < 0) FailFileStep(FileStep::OpenRead, errno, kPlaceReadOpen);
+  OpenFile file(fs, fd);
+  struct stat info {};
+  if (fs.Fstat(fd, &info) != 0) FailFileStep(FileStep::Transfer, errno, kPlaceReadLength);
+  if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, kPlaceReadDirectory);
+  const std::uint64_t length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  return TextReader(std::move(file), length);
+}
+
+void TextReader::Refill() {
+  const ssize_t n = file_.fs().Read(file_.fd(), buffer_.data(), buffer_.size());
+  if (n < 0) FailFileStep(FileStep::Transfer, errno, kPlaceReadLine);
+  next_ = 0;
+  end_ = static_cast<size_t>(n);
+  consumed_ += static_cast<std::uint64_t>(n);
+  if (n == 0) atEnd_ = true;
+}
+
+bool TextReader::HasByte() {
+  if (!atEnd_ && next_ == end_) Refill();
+  return !atEnd_;
+}
+
+void TextReader::ReserveForLongLine(std::string& line) const {
+  // The line outgrew one buffer: make room for the rest of the file at once instead of
+  // doubling (and copying) the text again and again. Pages never written cost nothing, and
+  // without the room the line still grows the ordinary way.
+  const std::uint64_t unread = length_ > consumed_ ? length_ - consumed_ : 0;
+  const std::uint64_t wanted = line.size() + (end_ - next_) + unread;
+  if (wanted <= line.capacity() || wanted > line.max_size()) return;
+  try {
+    line.reserve(static_cast<size_t>(wanted));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+std::string TextReader::ReadTextLine() {
+  if (!HasByte() || buffer_[next_] == kCtrlZ) {
+    atEnd_ = true;
+    FatalError(kInputPastEndOfFile, kPlaceReadPastEnd);
+  }
+  std::string line;
+  bool reserved = false;
+  bool afterLf = false;  // a CR right after one or more LFs is text, not a line end
+  try {
+    while (HasByte()) {
+      const char* begin = buffer_.data() + next_;
+      const char* end = buffer_.data() + end_;
+      const char* plain = begin;
+      while (plain != end && !HasARule(*plain)) ++plain;
+      if (plain != begin) {
+        line.append(begin, plain);
+        next_ += static_cast<size_t>(plain - begin);
+        afterLf = false;
+        if (!reserved && line.size() >= kBufferSize) {
+          ReserveForLongLine(line);
+          reserved = true;
+        }
+        continue;
+      }
+      const char c = buffer_[next_];
+      if (c == kCtrlZ) {
+        // The end of the file as far as the game is concerned: nothing behind it is read.
+        atEnd_ = true;
+        break;
+      }
+      ++next_;
+      if (c == kNul) continue;  // dropped without a trace, as if it were not there
+      if (c == kLf) {
+        line += kLf;
+        afterLf = true;
+        continue;
+      }
+      if (afterLf) {  // c is CR
+        line += kCr;
+        afterLf = false;
+        continue;
+      }
+      if (HasByte() && buffer_[next_] == kLf) ++next_;
+      break;
+    }
+  } catch (const std::bad_alloc&) {
+    FatalError(kOutOfStringSpace, kPlaceReadLineMemory);
+  } catch (const std::length_error&) {
+    FatalError(kOutOfStringSpace, kPlaceReadLineMemory);
+  }
+  return line;
+}
+
+void TextReader::Close() {
+  if (const int error = file_.Close()) FailFileStep(FileStep::Transfer, error, kPlaceReadClose);
+}
+
+}  // namespace dezaridu

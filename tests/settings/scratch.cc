@@ -1,0 +1,162 @@
+// Test helpers: scratch directories, byte files, fatal outcomes, dropping privileges.
+#include "scratch.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace dezaridu {
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type == FTW_DP) {
+    rmdir(path);
+  } else {
+    unlink(path);
+  }
+  return 0;
+}
+
+int OpenUp(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type == FTW_D || type == FTW_DNR) chmod(path, 0700);
+  return 0;
+}
+
+}  // namespace
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = testing::TempDir() + "dezaridu-settings-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  path_ = pattern;
+  // The unprivileged cases create files here too.
+  chmod(path_.c_str(), 0777);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  nftw(path_.c_str(), OpenUp, 16, FTW_PHYS);
+  nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+std::string ScratchDirectory::operator/(std::string_view relative) const {
+  return path_ + "/" + std::string(relative);
+}
+
+CurrentDirectory::CurrentDirectory(const std::string& directory)
+    : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (chdir(directory.c_str()) != 0) ADD_FAILURE() << "chdir " << directory;
+}
+
+CurrentDirectory::~CurrentDirectory() {
+  if (fchdir(previous_) != 0) ADD_FAILURE() << "cannot return to the previous directory";
+  close(previous_);
+}
+
+void WriteBytes(const std::string& path, std::string_view bytes, mode_t mode) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  chmod(path.c_str(), mode);
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0;
+}
+
+std::string ListNames(const std::string& directory) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(directory.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
+
+Outcome RunCatching(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FatalErrorRaised& raised) {
+    return {raised.number, raised.place};
+  }
+  return {};
+}
+
+uid_t UnprivilegedUid() {
+  const passwd* user = getpwnam("nobody");
+  return user != nullptr ? user->pw_uid : 65534;
+}
+
+gid_t UnprivilegedGid() {
+  const passwd* user = getpwnam("nobody");
+  return user != nullptr ? user->pw_gid : 65534;
+}
+
+Outcome RunInChild(const std::function<void()>& prepare, const std::function<void()>& action) {
+  int channel[2];
+  if (pipe(channel) != 0) {
+    ADD_FAILURE() << "pipe";
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    Outcome outcome;
+    try {
+      prepare();
+      outcome = RunCatching(action);
+    } catch (...) {
+      _exit(102);
+    }
+    const bool sent = write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
+    _exit(sent ? 0 : 103);
+  }
+  close(channel[1]);
+  Outcome outcome;
+  const bool received = read(channel[0], &outcome, sizeof outcome) == sizeof outcome;
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the child ended with status " << status;
+  EXPECT_TRUE(received);
+  return outcome;
+}
+
+Outcome RunUnprivileged(const std::function<void()>& action) {
+  const uid_t uid = UnprivilegedUid();
+  const gid_t gid = UnprivilegedGid();
+  const auto dropPrivileges = [uid, gid] {
+    if (geteuid() != 0) return;
+    if (setgroups(0, nullptr) != 0 || setresgid(gid, gid, gid) != 0 ||
+        setresuid(uid, uid, uid) != 0) {
+      _exit(101);
+    }
+  };
+  return RunInChild(dropPrivileges, action);
+}
+
+}  // namespace dezaridu

@@ -1,0 +1,68 @@
+// What the settings tests share: a fresh directory per test, files as bytes, the fatal
+// error an action raises, and running an action as an unprivileged user.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/fatal_error.h"
+
+namespace dezaridu {
+
+// A fresh directory, open to every user, removed with everything in it at the end.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+  // `relative` inside the directory.
+  std::string operator/(std::string_view relative) const;
+
+ private:
+  std::string path_;
+};
+
+// Makes `directory` the current one until it goes away, then returns to the one before.
+class CurrentDirectory {
+ public:
+  explicit CurrentDirectory(const std::string& directory);
+  ~CurrentDirectory();
+  CurrentDirectory(const CurrentDirectory&) = delete;
+  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
+
+ private:
+  int previous_;
+};
+
+void WriteBytes(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+std::string ReadBytes(const std::string& path);
+bool Exists(const std::string& path);
+// The entry names of a directory, sorted.
+std::string ListNames(const std::string& directory);
+
+// What an action ended with: error number 0 when it raised no fatal error.
+struct Outcome {
+  int number = 0;
+  FailingPlace place{0, 0};
+};
+Outcome RunCatching(const std::function<void()>& action);
+
+// Runs `prepare` and then `action` in a child process; gives the fatal error `action`
+// raised. For what must not touch the test process itself (limits, privileges).
+Outcome RunInChild(const std::function<void()>& prepare, const std::function<void()>& action);
+
+// Runs `action` in a child process as the user "nobody" when the tests run as root, so
+// that permission bits stop it; as the current user otherwise.
+Outcome RunUnprivileged(const std::function<void()>& action);
+
+// The uid and gid the unprivileged child runs as.
+uid_t UnprivilegedUid();
+gid_t UnprivilegedGid();
+
+}  // namespace dezaridu
