@@ -1,0 +1,278 @@
+// Escape sequences of xterm-style terminals, rxvt, the Linux console, tmux, GNU screen and
+// PuTTY, decoded through tables. A sequence is first measured (so that one the tables do not
+// know is swallowed whole, never taken for Esc), then looked up.
+#include "console/key_decoder.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace dezaridu {
+namespace {
+
+constexpr char kEsc = '\x1b';
+
+// PC scan codes of a key alone and with Shift, Ctrl or Alt. 0 where the PC gives a code the
+// editor would take for another command (Shift with a cursor key gives the plain key's code
+// there), so the key does nothing instead.
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+constexpr ScanCodes kUp{72, 0, 141, 152};
+constexpr ScanCodes kDown{80, 0, 145, 160};
+constexpr ScanCodes kRight{77, 0, 116, 157};
+constexpr ScanCodes kLeft{75, 0, 115, 155};
+constexpr ScanCodes kHome{71, 0, 119, 151};
+constexpr ScanCodes kEnd{79, 0, 117, 159};
+constexpr ScanCodes kPageUp{73, 0, 132, 153};
+constexpr ScanCodes kPageDown{81, 0, 118, 161};
+constexpr ScanCodes kInsert{82, 0, 146, 162};
+constexpr ScanCodes kDelete{83, 0, 147, 163};
+constexpr ScanCodes kBackTab{15, 0, 0, 0};
+constexpr ScanCodes F(int n) {  // F1-F10: 59-68, Shift 84-93, Ctrl 94-103, Alt 104-113
+  return {static_cast<std::uint8_t>(58 + n), static_cast<std::uint8_t>(83 + n),
+          static_cast<std::uint8_t>(93 + n), static_cast<std::uint8_t>(103 + n)};
+}
+constexpr ScanCodes kF11{133, 135, 137, 139};
+constexpr ScanCodes kF12{134, 136, 138, 140};
+
+// Keys named by the final byte of `CSI [1;m] X` and `SS3 [m] X`.
+struct ByFinal {
+  char final;
+  ScanCodes key;
+};
+constexpr ByFinal kByFinal[] = {
+    {'A', kUp},  {'B', kDown}, {'C', kRight}, {'D', kLeft}, {'H', kHome},    {'F', kEnd},
+    {'P', F(1)}, {'Q', F(2)},  {'R', F(3)},   {'S', F(4)},  {'Z', kBackTab},
+};
+
+// rxvt's arrows with a lower-case final: Shift after CSI, Ctrl after SS3.
+constexpr ByFinal kByLowerFinal[] = {{'a', kUp}, {'b', kDown}, {'c', kRight}, {'d', kLeft}};
+
+// Keys named by the number of `CSI n ~` (and rxvt's `CSI n ^`, `$`, `@`).
+struct ByNumber {
+  int number;
+  ScanCodes key;
+};
+constexpr ByNumber kByNumber[] = {
+    {1, kHome}, {2, kInsert}, {3, kDelete}, {4, kEnd},   {5, kPageUp}, {6, kPageDown}, {7, kHome},
+    {8, kEnd},  {11, F(1)},   {12, F(2)},   {13, F(3)},  {14, F(4)},   {15, F(5)},     {17, F(6)},
+    {18, F(7)}, {19, F(8)},   {20, F(9)},   {21, F(10)}, {23, kF11},   {24, kF12},
+};
+
+// The Linux console's F1-F5: `ESC [ [ A` to `ESC [ [ E`.
+constexpr ByFinal kLinuxConsole[] = {
+    {'A', F(1)}, {'B', F(2)}, {'C', F(3)}, {'D', F(4)}, {'E', F(5)},
+};
+
+// The keypad in application mode sends SS3 and a letter for the character it types.
+constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyMX";
+constexpr std::string_view kKeypadCharacters = "*+,-./0123456789\r=";
+
+// Alt with a letter or digit: ESC and the character. Alt-R and Alt-O are editor commands.
+constexpr std::string_view kAltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+constexpr int kAltRowStarts[] = {16, 30, 44};
+
+std::string Extended(int scanCode) {
+  if (scanCode == 0) return {};
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+// The xterm modifier parameter is 1 + bits (Shift 1, Alt 2, Ctrl 4); only single
+// modifiers have a PC code.
+int CodeWithModifier(const ScanCodes& key, int modifier) {
+  switch (modifier) {
+    case 1:
+      return key.plain;
+    case 2:
+      return key.shift;
+    case 3:
+      return key.alt;
+    case 5:
+      return key.ctrl;
+    default:
+      return 0;
+  }
+}
+
+bool InRange(char c, int low, int high) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= low && u <= high;
+}
+
+enum class Extent { Complete, Incomplete, Broken };
+struct Measured {
+  Extent extent;
+  std::size_t length;  // Complete: the whole sequence; Broken: the bytes before the fault
+};
+
+// Where the sequence at the front of `s` (starting ESC [ or ESC O) ends.
+Measured Measure(std::string_view s) {
+  const bool csi = s[1] == '[';
+  std::size_t i = 2;
+  if (csi && s.size() > 2 && s[2] == '[') {  // the Linux console's F-keys
+    if (s.size() == 3) return {Extent::Incomplete, 3};
+    return InRange(s[3], 0x40, 0x7E) ? Measured{Extent::Complete, 4} : Measured{Extent::Broken, 3};
+  }
+  while (i < s.size() && InRange(s[i], 0x30, 0x3F)) ++i;
+  if (csi) {
+    // rxvt ends its Shift forms with `$`, which is otherwise an intermediate byte.
+    if (i < s.size() && s[i] == '$') return {Extent::Complete, i + 1};
+    while (i < s.size() && InRange(s[i], 0x20, 0x2F)) ++i;
+  }
+  if (i == s.size()) return {Extent::Incomplete, i};
+  if (InRange(s[i], 0x40, 0x7E)) return {Extent::Complete, i + 1};
+  return {Extent::Broken, i};
+}
+
+// The numbers of a parameter string of digits and ';'; nullopt for anything else (private
+// markers, sub-parameters, over-long numbers), which no key of ours uses.
+std::optional<std::vector<int>> Parameters(std::string_view text) {
+  std::vector<int> numbers;
+  if (text.empty()) return numbers;
+  int value = 0;
+  int digits = 0;
+  for (char c : text) {
+    if (c == ';') {
+      numbers.push_back(digits ? value : 1);
+      value = digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 4) {
+      value = value * 10 + (c - '0');
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  numbers.push_back(digits ? value : 1);
+  return numbers;
+}
+
+template <std::size_t N>
+const ScanCodes* Find(const ByFinal (&table)[N], char final) {
+  for (const ByFinal& entry : table) {
+    if (entry.final == final) return &entry.key;
+  }
+  return nullptr;
+}
+
+const ScanCodes* FindNumber(int number) {
+  for (const ByNumber& entry : kByNumber) {
+    if (entry.number == number) return &entry.key;
+  }
+  return nullptr;
+}
+
+// The key of a complete sequence `s` (ESC [ ... or ESC O ...); empty when it has none.
+std::string Interpret(std::string_view s) {
+  const bool csi = s[1] == '[';
+  const char final = s.back();
+  if (csi && s[2] == '[') {
+    const ScanCodes* key = Find(kLinuxConsole, final);
+    return key ? Extended(key->plain) : std::string{};
+  }
+  const std::string_view body = s.substr(2, s.size() - 3);
+  const auto params = Parameters(body);
+  if (!params) return {};
+  const std::vector<int>& p = *params;
+
+  if (const ScanCodes* key = Find(kByFinal, final)) {
+    // CSI X, CSI 1;m X, SS3 X, SS3 m X (Konsole's `ESC O 5 R`), SS3 1;m X.
+    int modifier = 0;
+    if (p.empty()) {
+      modifier = 1;
+    } else if (p.size() == 2 && p[0] == 1) {
+      modifier = p[1];
+    } else if (!csi && p.size() == 1) {
+      modifier = p[0];
+    }
+    return Extended(CodeWithModifier(*key, modifier));
+  }
+  if (const ScanCodes* key = Find(kByLowerFinal, final); key && p.empty()) {
+    return Extended(CodeWithModifier(*key, csi ? 2 : 5));
+  }
+  if (!csi) {
+    const std::size_t at = kKeypadFinals.find(final);
+    if (at != std::string_view::npos && p.empty()) return std::string(1, kKeypadCharacters[at]);
+    return {};
+  }
+  if (p.empty() || p.size() > 2) return {};
+  const ScanCodes* key = FindNumber(p[0]);
+  if (!key) return {};
+  if (final == '~') return Extended(CodeWithModifier(*key, p.size() == 2 ? p[1] : 1));
+  if (p.size() != 1) return {};
+  switch (final) {  // rxvt: `^` Ctrl, `$` Shift, `@` Ctrl-Shift
+    case '^':
+      return Extended(key->ctrl);
+    case '$':
+      return Extended(key->shift);
+    default:
+      return {};
+  }
+}
+
+// ESC and one character: Alt with that key.
+std::string AltKey(char c) {
+  const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  for (int row = 0; row < 3; ++row) {
+    const std::size_t at = kAltRows[row].find(lower);
+    if (at != std::string_view::npos) return Extended(kAltRowStarts[row] + static_cast<int>(at));
+  }
+  if (c >= '1' && c <= '9') return Extended(120 + (c - '1'));
+  if (c == '0') return Extended(129);
+  if (c == '-') return Extended(130);
+  if (c == '=') return Extended(131);
+  return {};
+}
+
+}  // namespace
+
+std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMilliseconds) {
+  if (pending.empty()) return std::nullopt;
+  const char first = pending[0];
+  if (first != kEsc) {
+    if (first == '\0') return DecodedKey{1, {}};  // Ctrl-Space: nothing on the PC's editor keys
+    if (first == '\x7f') return DecodedKey{1, "\b"};
+    return DecodedKey{1, std::string(1, first)};
+  }
+  const bool waited = idleMilliseconds >= kEscapeWaitMilliseconds;
+  if (pending.size() == 1) {
+    if (!waited) return std::nullopt;
+    return DecodedKey{1, "\x1b"};
+  }
+  const char second = pending[1];
+  if (second == kEsc) {
+    // rxvt sends Alt with a cursor key as ESC and the key's sequence: one ignored key. Any
+    // other ESC ESC is Esc pressed twice.
+    if (pending.size() == 2 && !waited) return std::nullopt;
+    if (pending.size() > 2 && (pending[2] == '[' || pending[2] == 'O')) {
+      const auto inner = DecodeKey(pending.substr(1), idleMilliseconds);
+      if (!inner) return std::nullopt;
+      return DecodedKey{inner->consumed + 1, {}};
+    }
+    return DecodedKey{1, "\x1b"};
+  }
+  if (second == '[' || second == 'O') {
+    const Measured m = Measure(pending);
+    switch (m.extent) {
+      case Extent::Complete:
+        return DecodedKey{m.length, Interpret(pending.substr(0, m.length))};
+      case Extent::Broken:
+        return DecodedKey{m.length, {}};
+      case Extent::Incomplete:
+        if (!waited) return std::nullopt;
+        // ESC O alone is Alt-Shift-O, which the PC gives as Alt-O.
+        if (m.length == 2 && second == 'O') return DecodedKey{2, AltKey('O')};
+        return DecodedKey{m.length, {}};
+    }
+  }
+  return DecodedKey{2, AltKey(second)};
+}
+
+std::optional<DecodedKey> DecodeRedirectedKey(std::string_view pending) {
+  if (pending.empty()) return std::nullopt;
+  if (pending[0] != '\0') return DecodedKey{1, std::string(1, pending[0])};
+  if (pending.size() < 2) return std::nullopt;
+  return DecodedKey{2, std::string(pending.substr(0, 2))};
+}
+
+}  // namespace dezaridu

@@ -1,0 +1,30 @@
+// Turns the bytes a terminal sends into the keys of a PC keyboard: one character, or NUL
+// and the key's scan code. Pure: bytes and elapsed time in, keys out.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dezaridu {
+
+// How long a lone ESC waits for the rest of a sequence before it counts as Esc.
+constexpr int kEscapeWaitMilliseconds = 50;
+
+struct DecodedKey {
+  std::size_t consumed;  // bytes taken from the front
+  std::string key;       // one character, NUL + scan code, or empty: a key that does nothing
+  friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
+};
+
+// The first key of `pending` (bytes from a terminal), read `idleMilliseconds` after the last
+// of them arrived. nullopt while more bytes may still complete an escape sequence (and for
+// empty input). An unknown or broken sequence is swallowed whole as an empty key.
+std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMilliseconds);
+
+// The first key of redirected input, where every byte is a key and NUL with the byte after
+// it is one extended key. nullopt for empty input or a NUL still waiting for its byte.
+std::optional<DecodedKey> DecodeRedirectedKey(std::string_view pending);
+
+}  // namespace dezaridu

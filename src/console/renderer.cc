@@ -1,0 +1,323 @@
+// The difference between what the terminal shows and the screen buffer, as terminal bytes.
+#include "console/renderer.h"
+
+#include <algorithm>
+#include <map>
+#include <utility>
+
+#include "console/glyphs.h"
+
+namespace dezaridu {
+namespace {
+
+// ANSI colour number of each PC colour 0-7 (the PC swaps red and blue, cyan and brown).
+constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A blank run at least this long is erased (ECH, taking the background) instead of written.
+constexpr int kMinEraseRun = 8;
+
+std::string Csi(int n, char final) {
+  std::string s = "\x1b[";
+  if (n != 1) s += std::to_string(n);
+  s += final;
+  return s;
+}
+
+std::string CursorPosition(int row, int column) {
+  if (row == 1 && column == 1) return "\x1b[H";
+  std::string s = "\x1b[" + std::to_string(row);
+  if (column != 1) s += ";" + std::to_string(column);
+  return s + "H";
+}
+
+void KeepShorter(std::string& best, std::string candidate) {
+  if (candidate.size() < best.size()) best = std::move(candidate);
+}
+
+// Two cells look the same when their glyphs and colours match; the foreground of a blank
+// does not show.
+bool SameLook(const Cell& a, const Cell& b) {
+  const bool blankA = IsBlankGlyph(a.character);
+  const bool blankB = IsBlankGlyph(b.character);
+  if (blankA || blankB) return blankA && blankB && a.background == b.background;
+  return a == b;
+}
+
+std::string ForegroundCode(int foreground) {
+  const int colour = foreground & 15;
+  return std::to_string((colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]);
+}
+
+std::string BackgroundCode(int background) {
+  return std::to_string(40 + kAnsiOfPc[background & 7]);
+}
+
+}  // namespace
+
+Renderer::Renderer(const RenderOptions& options) : options_(options) {}
+
+int Renderer::VisibleRows() const { return std::min(kScreenRows, options_.rows); }
+int Renderer::VisibleColumns() const { return std::min(kScreenColumns, options_.columns); }
+
+void Renderer::Resize(int rows, int columns) {
+  options_.rows = std::max(1, rows);
+  options_.columns = std::max(1, columns);
+  ForgetScreen();
+}
+
+void Renderer::ForgetScreen() {
+  wholeNeeded_ = true;
+  cursorKnown_ = false;
+}
+
+std::optional<int> Renderer::CursorColumn() const {
+  if (!cursorKnown_) return std::nullopt;
+  return cursorColumn_;
+}
+
+void Renderer::AppendGlyph(std::uint8_t byte, std::string& out) const {
+  if (IsBlankGlyph(byte)) {
+    out += ' ';
+  } else if (options_.utf8) {
+    out += Cp437Utf8(byte);
+  } else {
+    out += Cp437Ascii(byte);
+  }
+}
+
+void Renderer::SetPen(int foreground, int background, std::string& out) {
+  const bool blink = foreground >= 16;
+  std::string codes;
+  const auto add = [&codes](const std::string& code) {
+    if (!codes.empty()) codes += ';';
+    codes += code;
+  };
+  // Blink can only be switched off by a reset, which then sets both colours again.
+  if (!pen_.known || (pen_.foreground >= 16 && !blink)) {
+    add("0");
+    if (blink) add("5");
+    add(ForegroundCode(foreground));
+    add(BackgroundCode(background));
+  } else {
+    if (blink && pen_.foreground < 16) add("5");
+    if ((foreground & 15) != (pen_.foreground & 15)) add(ForegroundCode(foreground));
+    if (background != pen_.background) add(BackgroundCode(background));
+  }
+  pen_ = {foreground, background, true};
+  if (!codes.empty()) out += "\x1b[" + codes + "m";
+}
+
+bool Renderer::PenFits(const Cell& cell) const {
+  if (!pen_.known || pen_.background != cell.background) return false;
+  return IsBlankGlyph(cell.character) || pen_.foreground == cell.foreground;
+}
+
+void Renderer::SetPenFor(const Cell& cell, std::string& out) {
+  if (PenFits(cell)) return;
+  // A blank needs only its background; keeping the foreground saves bytes.
+  const int foreground =
+      IsBlankGlyph(cell.character) && pen_.known ? pen_.foreground : cell.foreground;
+  SetPen(foreground, cell.background, out);
+}
+
+std::string Renderer::SetColours(ColourPair colours) {
+  std::string out;
+  if (!pen_.known || pen_.foreground != colours.foreground ||
+      pen_.background != colours.background) {
+    SetPen(colours.foreground, colours.background & 7, out);
+  }
+  return out;
+}
+
+void Renderer::Clear(const ScreenBuffer& screen, std::string& out) {
+  for (auto& row : front_) row.fill(Shown{});
+  const bool fits = options_.rows <= kScreenRows && options_.columns <= kScreenColumns;
+  if (options_.backgroundColourErase && fits) {
+    // Clear in the colours of the most common blank; then only the other cells are sent.
+    std::map<std::pair<int, int>, int> blanks;
+    for (int row = 1; row <= VisibleRows(); ++row) {
+      for (int column = 1; column <= VisibleColumns(); ++column) {
+        const Cell& cell = screen.At(row, column);
+        if (IsBlankGlyph(cell.character)) ++blanks[{cell.foreground, cell.background}];
+      }
+    }
+    std::pair<int, int> colours{screen.At(1, 1).foreground, screen.At(1, 1).background};
+    int most = 0;
+    for (const auto& [pair, count] : blanks) {
+      if (count > most) {
+        colours = pair;
+        most = count;
+      }
+    }
+    pen_.known = false;
+    SetPen(colours.first, colours.second, out);
+    out += "\x1b[H\x1b[2J";
+    const Cell blank{' ', static_cast<std::uint8_t>(colours.first),
+                     static_cast<std::uint8_t>(colours.second)};
+    for (auto& row : front_) row.fill(Shown{blank, true});
+  } else {
+    // Without background colour erase a cleared cell has the terminal's own colours; on a
+    // larger terminal the area around the screen keeps them. Every cell is then sent.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    pen_.known = false;
+  }
+  cursorKnown_ = true;
+  cursorRow_ = cursorColumn_ = 1;
+  wholeNeeded_ = false;
+}
+
+// Rewriting the cells between `from` and `to` moves the cursor too, when they already show
+// the right thing in the current colours.
+std::string Renderer::Gap(const ScreenBuffer& screen, int row, int from, int to) const {
+  std::string text;
+  for (int column = from; column < to; ++column) {
+    const Cell& cell = screen.At(row, column);
+    const Shown& shown = front_[row - 1][column - 1];
+    if (!shown.known || !SameLook(shown.cell, cell) || !PenFits(cell)) return {};
+    AppendGlyph(cell.character, text);
+  }
+  return text;
+}
+
+std::string Renderer::Horizontal(const ScreenBuffer& screen, int row, int from, int to) const {
+  if (from == to) return {};
+  std::string best = Csi(to, 'G');
+  if (to < from) {
+    const int n = from - to;
+    if (n <= 4) KeepShorter(best, std::string(n, '\b'));
+    KeepShorter(best, Csi(n, 'D'));
+    KeepShorter(best, to == 1 ? "\r" : "\r" + Csi(to - 1, 'C'));
+  } else {
+    KeepShorter(best, Csi(to - from, 'C'));
+    if (to - from < static_cast<int>(best.size())) {
+      std::string gap = Gap(screen, row, from, to);
+      if (!gap.empty()) KeepShorter(best, std::move(gap));
+    }
+  }
+  return best;
+}
+
+void Renderer::MoveTo(const ScreenBuffer& screen, int row, int column, std::string& out) {
+  if (cursorKnown_ && cursorRow_ == row && cursorColumn_ == column) return;
+  std::string best = CursorPosition(row, column);
+  if (cursorKnown_) {
+    if (cursorRow_ == row) {
+      KeepShorter(best, Horizontal(screen, row, cursorColumn_, column));
+    } else {
+      // Line feed is not used: without raw output it would also return the carriage.
+      const std::string vertical =
+          row < cursorRow_ ? Csi(cursorRow_ - row, 'A') : Csi(row - cursorRow_, 'B');
+      KeepShorter(best, vertical + Horizontal(screen, row, cursorColumn_, column));
+      KeepShorter(best, "\r" + vertical + Horizontal(screen, row, 1, column));
+    }
+  }
+  out += best;
+  cursorKnown_ = true;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void Renderer::Put(int row, int column, const Cell& cell, std::string& out) {
+  SetPenFor(cell, out);
+  AppendGlyph(cell.character, out);
+  Front(row, column) = {cell, true};
+  // After the terminal's last column its cursor waits for the next character in a state
+  // that terminals treat differently, so its place counts as unknown.
+  if (column >= options_.columns) {
+    cursorKnown_ = false;
+  } else {
+    cursorColumn_ = column + 1;
+  }
+}
+
+int Renderer::BlankRun(const ScreenBuffer& screen, int row, int column) const {
+  const Cell& first = screen.At(row, column);
+  if (!IsBlankGlyph(first.character)) return 0;
+  int length = 0;
+  for (int c = column; c <= VisibleColumns(); ++c, ++length) {
+    const Cell& cell = screen.At(row, c);
+    if (!IsBlankGlyph(cell.character) || cell.background != first.background) break;
+  }
+  return length;
+}
+
+void Renderer::PlaceCursor(const ScreenBuffer& screen, std::string& out) {
+  const CursorState& cursor = screen.Cursor();
+  MoveTo(screen, std::min(cursor.row, VisibleRows()), std::min(cursor.column, VisibleColumns()),
+         out);
+  if (!cursor.visible) return;
+  // A block over no more than the cell's three bottom scan lines is an underline.
+  const CursorShape shape = cursor.startLine <= cursor.stopLine && cursor.startLine >= 5
+                                ? CursorShape::Underline
+                                : CursorShape::Block;
+  if (shape != cursorShape_) {
+    const bool underline = shape == CursorShape::Underline;
+    if (options_.linuxCursor) {
+      out += underline ? "\x1b[?2c" : "\x1b[?6c";
+    } else {
+      out += underline ? "\x1b[3 q" : "\x1b[1 q";  // blinking, as the PC's cursor
+    }
+    cursorShape_ = shape;
+    shapeChanged_ = true;
+  }
+  if (cursorVisible_ != true) {
+    out += "\x1b[?25h";
+    cursorVisible_ = true;
+  }
+}
+
+std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
+  std::string out;
+  // Hide first, so that the cursor does not wander over the screen while it is drawn.
+  if (!screen.Cursor().visible && cursorVisible_ != false) {
+    out += "\x1b[?25l";
+    cursorVisible_ = false;
+  }
+  if (wholeNeeded_) Clear(screen, out);
+  const bool erase = options_.backgroundColourErase;
+  for (int row = 1; row <= VisibleRows(); ++row) {
+    for (int column = 1; column <= VisibleColumns();) {
+      const Cell& cell = screen.At(row, column);
+      const Shown& shown = Front(row, column);
+      if (shown.known && SameLook(shown.cell, cell)) {
+        ++column;
+        continue;
+      }
+      MoveTo(screen, row, column, out);
+      if (const int run = erase ? BlankRun(screen, row, column) : 0; run >= kMinEraseRun) {
+        SetPenFor(cell, out);
+        out += Csi(run, 'X');
+        const Cell blank{' ', static_cast<std::uint8_t>(pen_.foreground), cell.background};
+        for (int c = column; c < column + run; ++c) Front(row, c) = {blank, true};
+        column += run;
+        continue;
+      }
+      Put(row, column, cell, out);
+      ++column;
+    }
+  }
+  // End in the program's current colours: what it writes next (a typed character) then
+  // needs no colour change.
+  out += SetColours(screen.Colours());
+  PlaceCursor(screen, out);
+  out.append(std::max(0, bells), '\a');
+  return out;
+}
+
+std::string Renderer::HideCursor() {
+  cursorVisible_ = false;
+  return "\x1b[?25l";
+}
+
+std::string Renderer::HandBack() {
+  std::string out = "\x1b[?25h";
+  if (shapeChanged_) out += options_.linuxCursor ? "\x1b[?0c" : "\x1b[0 q";
+  out += "\x1b[0m";
+  cursorVisible_ = true;
+  cursorShape_ = CursorShape::TerminalDefault;
+  shapeChanged_ = false;
+  pen_.known = false;
+  return out;
+}
+
+}  // namespace dezaridu

@@ -1,0 +1,90 @@
+// Brings a terminal to what the screen buffer holds with the fewest bytes: it remembers what
+// the terminal shows (cells, cursor, colours) and sends only the difference. Pure: it
+// returns bytes and never touches a file descriptor or the environment.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/screen_buffer.h"
+
+namespace dezaridu {
+
+// What the terminal understands; the caller learns it from the environment.
+struct RenderOptions {
+  bool utf8 = true;                   // glyphs in UTF-8, else ASCII stand-ins
+  bool linuxCursor = false;           // cursor shape by the Linux console's own sequence
+  bool backgroundColourErase = true;  // erased cells take the current background colour
+  int rows = kScreenRows;             // the terminal's size
+  int columns = kScreenColumns;
+};
+
+class Renderer {
+ public:
+  explicit Renderer(const RenderOptions& options);
+
+  // The bytes that make the terminal show `screen` (cells, then the cursor), followed by
+  // `bells` BEL bytes. Afterwards the terminal is taken to show `screen`.
+  std::string Render(const ScreenBuffer& screen, int bells);
+
+  // The terminal has a new size (1 or more each); the next Render redraws it whole.
+  void Resize(int rows, int columns);
+
+  // Bytes went to the terminal behind the renderer's back: it no longer knows the cells or
+  // the cursor, and the next Render redraws whole.
+  void ForgetScreen();
+
+  // The terminal cursor's column, when the renderer knows it.
+  std::optional<int> CursorColumn() const;
+
+  // The bytes that switch the terminal to `colours` (nothing when already set).
+  std::string SetColours(ColourPair colours);
+
+  // The bytes that hide the cursor, as the PC starts with it hidden.
+  std::string HideCursor();
+
+  // The bytes that hand the terminal back: cursor shown, in the terminal's default shape
+  // when the program ever changed it, attributes reset.
+  std::string HandBack();
+
+ private:
+  enum class CursorShape { TerminalDefault, Underline, Block };
+  struct Pen {
+    int foreground = 7;  // 0-31, 16-31 blink
+    int background = 0;
+    bool known = false;
+  };
+  struct Shown {
+    Cell cell;
+    bool known = false;  // false: the terminal may show anything there
+  };
+
+  Shown& Front(int row, int column) { return front_[row - 1][column - 1]; }
+  int VisibleRows() const;
+  int VisibleColumns() const;
+  void Clear(const ScreenBuffer& screen, std::string& out);
+  void MoveTo(const ScreenBuffer& screen, int row, int column, std::string& out);
+  std::string Horizontal(const ScreenBuffer& screen, int row, int from, int to) const;
+  std::string Gap(const ScreenBuffer& screen, int row, int from, int to) const;
+  bool PenFits(const Cell& cell) const;
+  void SetPenFor(const Cell& cell, std::string& out);
+  void SetPen(int foreground, int background, std::string& out);
+  void AppendGlyph(std::uint8_t byte, std::string& out) const;
+  void Put(int row, int column, const Cell& cell, std::string& out);
+  int BlankRun(const ScreenBuffer& screen, int row, int column) const;
+  void PlaceCursor(const ScreenBuffer& screen, std::string& out);
+
+  RenderOptions options_;
+  std::array<std::array<Shown, kScreenColumns>, kScreenRows> front_;
+  bool wholeNeeded_ = true;
+  Pen pen_;
+  bool cursorKnown_ = false;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+  std::optional<bool> cursorVisible_;  // unknown until first set
+  CursorShape cursorShape_ = CursorShape::TerminalDefault;
+  bool shapeChanged_ = false;
+};
+
+}  // namespace dezaridu

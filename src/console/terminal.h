@@ -1,0 +1,91 @@
+// The one place that knows file descriptors and terminal modes: it shows the screen buffer
+// on the terminal, reads keys, writes the fatal report and hands the terminal back.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key_source.h"
+#include "console/renderer.h"
+#include "console/screen_buffer.h"
+
+namespace dezaridu {
+
+// Where keys come from, where the screen and the report go, and what the terminal
+// understands (its size is asked of the screen's terminal itself).
+struct TerminalSetup {
+  int inputFd = 0;            // keys
+  int screenFd = -1;          // the screen; -1: nowhere
+  bool ownsScreenFd = false;  // closed when the terminal is handed back
+  int reportFd = 1;           // the fatal report
+  RenderOptions render;
+};
+
+// Keys from standard input; the screen on standard output when it is a terminal, else on
+// /dev/tty when it can be opened, else nowhere; the report on standard output; glyphs,
+// cursor form and background colour erase as TERM, STY, TMUX and the locale say.
+TerminalSetup StandardTerminalSetup();
+
+class Terminal final : public KeySource {
+ public:
+  // Takes the standard setup: raw keys from a terminal, cursor hidden.
+  explicit Terminal(ScreenBuffer& screen);
+  // Takes `setup`; with a terminal on `setup.inputFd` its modes are set raw until Restore.
+  Terminal(ScreenBuffer& screen, const TerminalSetup& setup);
+  // Hands the terminal back (Restore).
+  ~Terminal() override;
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // Sends what changed on the screen since the last update, and the bells, in one write.
+  // A write to a terminal that has gone away is dropped, never fatal.
+  void Update();
+  // Update, then waits for one key (see KeySource). Redraws whole after a resize.
+  std::string PollKey() override;
+
+  // Whether standard input / standard output were terminals at start.
+  bool InputIsTerminal() const { return inputIsTerminal_; }
+  bool OutputIsTerminal() const { return outputIsTerminal_; }
+
+  // Writes `text` of the fatal report to standard output, on the terminal below the screen
+  // as it stands; the screen is not updated any more afterwards.
+  void WriteReport(std::string_view text);
+  // Discards the keys typed so far, then waits for one fresh key (an escape sequence counts
+  // as one), not echoed. End of input ends the wait; SIGTERM or SIGHUP throw
+  // TerminationRaised.
+  void WaitAnyKey();
+
+  // Shows the last screen, then hands the terminal back as it was found: cursor shown in
+  // its default shape, attributes reset, a line end unless the cursor is in column 1,
+  // terminal modes restored. Runs once; later calls do nothing.
+  void Restore();
+
+ private:
+  // The next key; `anyKey`: a key that does nothing counts too, and end of input gives
+  // nullopt instead of throwing InputExhausted.
+  std::optional<std::string> ReadKey(bool anyKey);
+  void FollowResize();
+  void WriteScreen(std::string_view bytes);
+  void HandBackScreen();
+  int IdleMilliseconds() const;
+
+  ScreenBuffer& screen_;
+  TerminalSetup setup_;
+  Renderer renderer_;
+  bool inputIsTerminal_ = false;
+  bool outputIsTerminal_ = false;
+  std::vector<std::function<void()>> undo_;  // run last-in first-out by Restore
+  std::string pending_;                      // bytes read but not yet a whole key
+  std::chrono::steady_clock::time_point lastByte_;
+  bool inputEnded_ = false;
+  bool screenGone_ = false;      // a write failed: the terminal is no longer there
+  bool reportOnScreen_ = false;  // the report was written below the screen
+  std::optional<int> reportColumn_;
+  bool restored_ = false;
+};
+
+}  // namespace dezaridu

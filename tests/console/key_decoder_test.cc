@@ -1,0 +1,223 @@
+// The key decoder against what real terminals send.
+#include "console/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dezaridu {
+namespace {
+
+std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+
+const std::string kUp = Scan(72), kDown = Scan(80), kRight = Scan(77), kLeft = Scan(75),
+                  kHome = Scan(71), kEnd = Scan(79), kIns = Scan(82), kDel = Scan(83),
+                  kPgUp = Scan(73), kPgDn = Scan(81), kCtrlHome = Scan(119), kCtrlEnd = Scan(117),
+                  kCtrlF3 = Scan(96), kCtrlF4 = Scan(97), kCtrlF5 = Scan(98), kCtrlF10 = Scan(103),
+                  kAltR = Scan(19), kAltO = Scan(24);
+const std::string kIgnored;  // a key that does nothing
+
+struct KeyCase {
+  const char* terminal;
+  std::string bytes;
+  std::string key;
+};
+
+// Every key of the editor as each terminal sends it.
+const std::vector<KeyCase>& TerminalCases() {
+  static const std::vector<KeyCase> cases = {
+      {"xterm", "\x1b[A", kUp},
+      {"xterm", "\x1b[B", kDown},
+      {"xterm", "\x1b[C", kRight},
+      {"xterm", "\x1b[D", kLeft},
+      {"xterm application", "\x1bOA", kUp},
+      {"xterm application", "\x1bOD", kLeft},
+      {"xterm", "\x1b[H", kHome},
+      {"xterm", "\x1b[F", kEnd},
+      {"xterm application", "\x1bOH", kHome},
+      {"xterm application", "\x1bOF", kEnd},
+      {"xterm", "\x1b[2~", kIns},
+      {"xterm", "\x1b[3~", kDel},
+      {"xterm", "\x1b[5~", kPgUp},
+      {"xterm", "\x1b[6~", kPgDn},
+      {"xterm", "\x1b[1;5H", kCtrlHome},
+      {"xterm", "\x1b[1;5F", kCtrlEnd},
+      {"xterm", "\x1b[1;5R", kCtrlF3},
+      {"xterm", "\x1b[1;5S", kCtrlF4},
+      {"xterm", "\x1b[15;5~", kCtrlF5},
+      {"xterm", "\x1b[21;5~", kCtrlF10},
+      {"xterm", "\x1br", kAltR},
+      {"xterm", "\x1bo", kAltO},
+      {"xterm", "\x7f", "\b"},
+      {"Konsole", "\x1bO5R", kCtrlF3},
+      {"Konsole", "\x1bO5S", kCtrlF4},
+      {"Konsole", "\x1b[15;5~", kCtrlF5},
+      {"Konsole", "\x1b[1;5H", kCtrlHome},
+      {"SS3 with parameters", "\x1bO1;5R", kCtrlF3},
+      {"kitty", "\x1b[13;5~", kCtrlF3},
+      {"kitty", "\x1b[1;5S", kCtrlF4},
+      {"kitty", "\x1b[21;5~", kCtrlF10},
+      {"rxvt", "\x1b[7~", kHome},
+      {"rxvt", "\x1b[8~", kEnd},
+      {"rxvt", "\x1b[7^", kCtrlHome},
+      {"rxvt", "\x1b[8^", kCtrlEnd},
+      {"rxvt", "\x1b[13^", kCtrlF3},
+      {"rxvt", "\x1b[14^", kCtrlF4},
+      {"rxvt", "\x1b[15^", kCtrlF5},
+      {"rxvt", "\x1b[21^", kCtrlF10},
+      {"rxvt", "\x1b[2~", kIns},
+      {"rxvt", "\b", "\b"},
+      {"rxvt", "\x1bR", kAltR},
+      {"rxvt", "\x1bo", kAltO},
+      {"Linux console", "\x1b[1~", kHome},
+      {"Linux console", "\x1b[4~", kEnd},
+      {"Linux console", "\x1b[A", kUp},
+      {"Linux console", "\x1b[6~", kPgDn},
+      {"Linux console F3", "\x1b[[C", Scan(61)},
+      {"Linux console F5", "\x1b[[E", Scan(63)},
+      {"tmux", "\x1b[1~", kHome},
+      {"tmux", "\x1b[4~", kEnd},
+      {"tmux", "\x1b[1;5H", kCtrlHome},
+      {"tmux", "\x1b[1;5F", kCtrlEnd},
+      {"tmux", "\x1b[1;5R", kCtrlF3},
+      {"tmux", "\x1b[21;5~", kCtrlF10},
+      {"PuTTY", "\x1b[1~", kHome},
+      {"PuTTY", "\x1b[4~", kEnd},
+      {"PuTTY Ctrl-Up", "\x1bOA", kUp},
+      {"PuTTY F3", "\x1b[13~", Scan(61)},
+      {"PuTTY F10", "\x1b[21~", Scan(68)},
+      {"GNU screen", "\x1bOA", kUp},
+      {"GNU screen", "\x1bOC", kRight},
+      {"GNU screen", "\x1b[1~", kHome},
+      {"GNU screen", "\x1b[4~", kEnd},
+      {"GNU screen", "\x1b[3~", kDel},
+  };
+  return cases;
+}
+
+TEST(KeyDecoderTest, EachTerminalsSequencesAreTheEditorsKeys) {
+  for (const KeyCase& c : TerminalCases()) {
+    SCOPED_TRACE(std::string(c.terminal) + " " + c.bytes.substr(1));
+    EXPECT_EQ(DecodeKey(c.bytes, 0), (DecodedKey{c.bytes.size(), c.key}));
+  }
+}
+
+TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
+  const KeyCase kCases[] = {
+      {"F1", "\x1bOP", Scan(59)},
+      {"F4", "\x1b[14~", Scan(62)},
+      {"F12", "\x1b[24~", Scan(134)},
+      {"Shift-F3 (not Ctrl-F3)", "\x1b[1;2R", Scan(86)},
+      {"Shift-F3 in the tilde form", "\x1b[13;2~", Scan(86)},
+      {"Alt-F10", "\x1b[21;3~", Scan(113)},
+      {"Ctrl-Left", "\x1b[1;5D", Scan(115)},
+      {"rxvt Ctrl-Up", "\x1bOa", Scan(141)},
+      {"Alt-Up", "\x1b[1;3A", Scan(152)},
+      {"Shift-Up", "\x1b[1;2A", kIgnored},
+      {"rxvt Shift-Up", "\x1b[a", kIgnored},
+      {"rxvt Shift-Ins", "\x1b[2$", kIgnored},
+      {"rxvt Ctrl-Shift-Home", "\x1b[7@", kIgnored},
+      {"Ctrl-Shift-Home", "\x1b[1;6H", kIgnored},
+      {"Shift-Tab", "\x1b[Z", Scan(15)},
+      {"Alt-x", "\x1bx", Scan(45)},
+      {"Alt-1",
+       "\x1b"
+       "1",
+       Scan(120)},
+      {"Alt-Shift-O after the wait", "\x1bO", kAltO},
+      {"Alt-semicolon", "\x1b;", kIgnored},
+      {"Alt-Backspace", "\x1b\x7f", kIgnored},
+      {"Alt-Enter", "\x1b\r", kIgnored},
+      {"rxvt Alt-Up", "\x1b\x1b[A", kIgnored},
+      {"keypad 5", "\x1b[E", kIgnored},
+      {"keypad Enter in application mode", "\x1bOM", "\r"},
+      {"keypad 7 in application mode", "\x1bOw", "7"},
+      {"a cursor position report's shape with other numbers", "\x1b[12;40R", kIgnored},
+      {"unknown tilde number", "\x1b[99~", kIgnored},
+      {"private parameters", "\x1b[?1;2c", kIgnored},
+      {"kitty's CSI u", "\x1b[97;5u", kIgnored},
+      {"SGR mouse report", "\x1b[<0;12;5M", kIgnored},
+      {"three parameters", "\x1b[27;5;13~", kIgnored},
+      {"with intermediate", "\x1b[1 q", kIgnored},
+  };
+  for (const KeyCase& c : kCases) {
+    SCOPED_TRACE(c.terminal);
+    EXPECT_EQ(DecodeKey(c.bytes, kEscapeWaitMilliseconds), (DecodedKey{c.bytes.size(), c.key}));
+  }
+}
+
+TEST(KeyDecoderTest, SequenceSplitAcrossReadsWaitsForTheRest) {
+  for (const KeyCase& c : TerminalCases()) {
+    SCOPED_TRACE(std::string(c.terminal) + " " + c.bytes.substr(1));
+    for (std::size_t length = 1; length < c.bytes.size(); ++length) {
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, length), kEscapeWaitMilliseconds - 1), std::nullopt)
+          << "after " << length << " bytes";
+    }
+    // Once whole, the sequence does not depend on time, and what follows it waits its turn.
+    EXPECT_EQ(DecodeKey(c.bytes + "\x1b[A", 1000), (DecodedKey{c.bytes.size(), c.key}));
+  }
+}
+
+TEST(KeyDecoderTest, LoneEscIsEscOnlyAfterTheWait) {
+  EXPECT_EQ(DecodeKey("\x1b", 0), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds - 1), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+  // Esc pressed twice: two keys.
+  EXPECT_EQ(DecodeKey("\x1b\x1b", kEscapeWaitMilliseconds - 1), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+  // Esc, then a letter typed after the wait: the letter is read on its own.
+  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+  EXPECT_EQ(DecodeKey("a", 0), (DecodedKey{1, "a"}));
+}
+
+TEST(KeyDecoderTest, UnknownOrBrokenSequenceIsSwallowedWholeNeverEsc) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    int idle;
+    std::size_t consumed;
+  } kCases[] = {
+      {"CSI cut short", "\x1b[1;5", kEscapeWaitMilliseconds, 5},
+      {"CSI alone", "\x1b[", kEscapeWaitMilliseconds, 2},
+      {"Linux console F-key cut short", "\x1b[[", kEscapeWaitMilliseconds, 3},
+      {"SS3 with parameters cut short", "\x1bO1;", kEscapeWaitMilliseconds, 4},
+      {"rxvt Alt-Up cut short", "\x1b\x1b[1", kEscapeWaitMilliseconds, 4},
+      {"CSI broken by a new sequence", "\x1b[1;5\x1b[A", 0, 5},
+      {"CSI broken by a control byte", "\x1b[2\r", 0, 3},
+      {"SS3 broken by a control byte", "\x1bO\x7f", 0, 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DecodeKey(c.bytes, c.idle), (DecodedKey{c.consumed, ""}));
+  }
+  // What broke the sequence is read next, as itself.
+  EXPECT_EQ(DecodeKey(std::string("\x1b[A"), 0), (DecodedKey{3, kUp}));
+}
+
+TEST(KeyDecoderTest, PlainBytesAreOneCharacterKeys) {
+  const struct {
+    std::string bytes;
+    std::string key;
+  } kCases[] = {
+      {"\x7f", "\b"},   {"\b", "\b"},
+      {"\x03", "\x03"}, {"\r", "\r"},
+      {"a", "a"},       {"H", "H"},
+      {"\xe9", "\xe9"}, {"\xff", "\xff"},
+      {"ab", "a"},      {std::string(1, '\0'), ""},  // Ctrl-Space: nothing
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(DecodeKey(c.bytes, 0), (DecodedKey{1, c.key})) << int{c.bytes[0]};
+  }
+}
+
+TEST(KeyDecoderTest, RedirectedInputIsByteByByteWithNulPrefixedKeys) {
+  EXPECT_EQ(DecodeRedirectedKey(std::string("\0\x67x", 3)), (DecodedKey{2, kCtrlF10}));
+  EXPECT_EQ(DecodeRedirectedKey("\x1b[A"), (DecodedKey{1, "\x1b"}));
+  EXPECT_EQ(DecodeRedirectedKey("\x7f"), (DecodedKey{1, "\x7f"}));
+  EXPECT_EQ(DecodeRedirectedKey(std::string(1, '\0')), std::nullopt);
+  EXPECT_EQ(DecodeRedirectedKey(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace dezaridu
