@@ -77,7 +77,7 @@ EmulatedCell Emulator::At(int row, int column) const {
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
     AppendUtf8(result.text, cell.chars[i]);
   }
-  if (result.text.empty()) result.text = " ";
+  if (result.text.empty()) result.text.push_back(' ');
   result.foreground = ColourIndex(cell.fg, true);
   result.background = ColourIndex(cell.bg, false);
   result.blink = cell.attrs.blink;
