@@ -5,6 +5,6 @@
 
 namespace dezaridu {
 
-constexpr FailingPlace kPlaceRun{0x0010, 0x0010};  // memory ran out outside text storage
+constexpr FailingPlace kPlaceRun{0x0010, 0x0010};  // Memory ran out outside the storage for texts
 
 }  // namespace dezaridu

@@ -5,8 +5,8 @@
 
 namespace dezaridu {
 
-constexpr FailingPlace kPlaceSetColours{0x0040, 0x0010};  // colours out of range
-constexpr FailingPlace kPlaceLocateCursor{0x0040, 0x0020};  // row, column or cursor shape out of range
-constexpr FailingPlace kPlaceScreenRead{0x0040, 0x0030};  // a cell asked for outside the screen
+constexpr FailingPlace kPlaceSetColours{0x0040, 0x0010};  // Colours out of range
+constexpr FailingPlace kPlaceLocateCursor{0x0040, 0x0020};  // Row, column or cursor shape out of range
+constexpr FailingPlace kPlaceScreenRead{0x0040, 0x0030};  // A cell asked for outside the screen
 
 }  // namespace dezaridu

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "settings/failing_places.h"
 #include "settings/settings_files.h"
 #include "settings/text_file.h"
 
@@ -13,24 +14,39 @@ namespace {
 // The game looks for this name in its own directory; it holds no refused character.
 constexpr std::string_view kCommentsFileName = "MG.TXT";
 
+// Runs `operation`, reporting its failures under the comments file's own segment.
+template <typename Operation>
+void OnCommentsFile(Operation operation) {
+  try {
+    operation();
+  } catch (FatalErrorRaised& error) {
+    if (error.place.segment == kPlaceReadOpen.segment) error.place.segment = kCommentsFileSegment;
+    throw;
+  }
+}
+
 }  // namespace
 
 void LoadCommentsFile(SettingsRecord& record, FileSystem& fs) {
-  if (ProbeFile(kCommentsFileName, fs) == 0) return;
-  TextReader file = TextReader::OpenForReading(kCommentsFileName, fs);
-  std::array<std::string, 10> lines;
-  for (std::string& line : lines) line = file.ReadTextLine();
-  file.Close();
-  for (size_t i = 0; i < lines.size(); ++i) record.comments[i] = std::move(lines[i]);
+  OnCommentsFile([&] {
+    if (ProbeFile(kCommentsFileName, fs) == 0) return;
+    TextReader file = TextReader::OpenForReading(kCommentsFileName, fs);
+    std::array<std::string, 10> lines;
+    for (std::string& line : lines) line = file.ReadTextLine();
+    file.Close();
+    for (size_t i = 0; i < lines.size(); ++i) record.comments[i] = std::move(lines[i]);
+  });
 }
 
 void SaveCommentsFile(const SettingsRecord& record, FileSystem& fs) {
   // Only the length of the first winning comment decides: a comment of blanks is written,
   // and with an empty one the file keeps what it held, the other nine edits included.
   if (record.comments[0].empty()) return;
-  TextWriter file = TextWriter::OpenForWriting(kCommentsFileName, fs);
-  for (const std::string& comment : record.comments) file.WriteTextLine(comment);
-  file.Close();
+  OnCommentsFile([&] {
+    TextWriter file = TextWriter::OpenForWriting(kCommentsFileName, fs);
+    for (const std::string& comment : record.comments) file.WriteTextLine(comment);
+    file.Close();
+  });
 }
 
 }  // namespace dezaridu

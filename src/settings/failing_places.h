@@ -1,9 +1,13 @@
-// Where each failure of the settings files was requested, shown as 0030:OOOO in the report.
+// Where each failure of the settings files was requested, shown as 0030:OOOO in the report
+// for the configuration file and as 0031:OOOO for the comments file.
 #pragma once
 
 #include "support/fatal_error.h"
 
 namespace dezaridu {
+
+// The same operation on "MG.TXT" reports this segment, so the operator can tell the files apart.
+constexpr std::uint16_t kCommentsFileSegment = 0x0031;
 
 // File names.
 // The name holds a character that names may not hold, or is empty.

@@ -56,7 +56,10 @@ TEST(CommentsFile, FewerThanTenLinesFailAndChangeNothing) {
     CurrentDirectory inside(dir.path());
     WriteBytes(dir / "MG.TXT", c.bytes);
     SettingsRecord record;
-    EXPECT_EQ(RunCatching([&] { LoadCommentsFile(record); }).number, kInputPastEndOfFile);
+    const Outcome error = RunCatching([&] { LoadCommentsFile(record); });
+    EXPECT_EQ(error.number, kInputPastEndOfFile);
+    // The same place as for the configuration file, under the comments file's segment.
+    EXPECT_EQ(error.place, (FailingPlace{kCommentsFileSegment, kPlaceReadPastEnd.offset}));
     EXPECT_EQ(ReadBytes(dir / "MG.TXT"), c.bytes);
     for (const std::string& comment : record.comments) EXPECT_EQ(comment, "");
   }
