@@ -156,7 +156,7 @@ TEST(FileNames, RemovedCurrentDirectoryIsAnUnavailableDevice) {
   SettingsRecord record;
   const Outcome outcome = RunCatching([&] { LoadCommentsFile(record); });
   EXPECT_EQ(outcome.number, kDeviceUnavailable);
-  EXPECT_EQ(outcome.place, kPlaceNameCurrentDirectory);
+  EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceNameCurrentDirectory.offset}));
 }
 
 }  // namespace

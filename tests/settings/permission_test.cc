@@ -86,7 +86,7 @@ TEST(Permissions, CommentsFileInAClosedCurrentDirectoryCannotBeCreated) {
   SettingsRecord record;
   const Outcome outcome = RunUnprivileged([&] { LoadCommentsFile(record); });
   EXPECT_EQ(outcome.number, kPathFileAccessError);
-  EXPECT_EQ(outcome.place, kPlaceProbeCreate);
+  EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceProbeCreate.offset}));
   EXPECT_EQ(ListNames(dir.path()), "");
 }
 
