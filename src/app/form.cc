@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dezaridu {
 namespace {
@@ -57,12 +58,12 @@ void DrawForm(ScreenBuffer& screen) {
   for (const auto& help : kHelp) Draw(screen, help);
 }
 
-FieldTable BuildFieldTable(const SettingsRecord& record) {
+FieldTable BuildFieldTable(SettingsRecord record) {
   FieldTable table;
   table.reserve(17);
-  const auto add = [&table](const std::string& text, int width, int escapeLock, int column,
-                            int row, int kind) {
-    table.push_back({text, width, escapeLock, row, column, kind});
+  const auto add = [&table](std::string& text, int width, int escapeLock, int column, int row,
+                            int kind) {
+    table.push_back({std::move(text), width, escapeLock, row, column, kind});
   };
   add(record.bbsFilePath, 40, 0, 35, 3, AnyText);
   add(record.bbsName, 40, 0, 35, 4, AnyText);
@@ -71,7 +72,8 @@ FieldTable BuildFieldTable(const SettingsRecord& record) {
   add(record.sysopLastName, 20, 1, 35, 6, AnyText);
   add(record.playsPerDay, 3, 0, 35, 7, Digits);
   add(record.jokerProbability, 3, 0, 35, 8, Digits);
-  add(record.bankruptMode.substr(0, 1), 1, 0, 35, 9, AnyText);
+  std::string bankrupt = record.bankruptMode.substr(0, 1);
+  add(bankrupt, 1, 0, 35, 9, AnyText);
   for (int i = 0; i < 10; ++i) add(record.comments[i], 55, 0, 22, 12 + i, AnyText);
   return table;
 }

@@ -18,7 +18,8 @@ constexpr const char* kTitle =
 void DrawForm(ScreenBuffer& screen);
 
 // The 17 fields, each starting with its setting's text exactly as loaded; field 7 starts
-// with the first character of `bankruptMode` alone.
-FieldTable BuildFieldTable(const SettingsRecord& record);
+// with the first character of `bankruptMode` alone. Taken by value so that the run can
+// hand its record over instead of copying a setting of any length.
+FieldTable BuildFieldTable(SettingsRecord record);
 
 }  // namespace dezaridu

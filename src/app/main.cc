@@ -1,10 +1,11 @@
 // Wires the console, the settings files and the field editor into one run, and is the
 // only place that ends the process.
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdio>
 #include <new>
 #include <optional>
-#include <unistd.h>
 
 #include "app/failing_places.h"
 #include "app/program.h"

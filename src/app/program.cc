@@ -1,6 +1,8 @@
 // The program's one straight pass.
 #include "app/program.h"
 
+#include <utility>
+
 #include "app/form.h"
 #include "settings/settings_files.h"
 #include "support/program_end.h"
@@ -61,7 +63,8 @@ void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& 
   LoadCommentsFile(record);
 
   DrawForm(screen);
-  FieldTable fields = BuildFieldTable(record);
+  // The record is handed over, not copied: the store-back fills every member again.
+  FieldTable fields = BuildFieldTable(std::move(record));
   EditorState editor;
   EditFields(fields, editor, screen, keys);
 

@@ -22,7 +22,6 @@ void StoreBack(const FieldTable& fields, SettingsRecord& record);
 
 // Runs every step of the run on `screen` with keys from `keys`, and ends through
 // EndProgram (usage text, or after saving) or FatalError. Never returns.
-[[noreturn]] void RunEditor(const std::string& commandLine, ScreenBuffer& screen,
-                            KeySource& keys);
+[[noreturn]] void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys);
 
 }  // namespace dezaridu

@@ -2,8 +2,9 @@
 // 64 KiB at a time so a line of any length costs one read per buffer, not one per byte.
 #include <fcntl.h>
 
-#include <array>
 #include <cerrno>
+#include <cstring>
+#include <initializer_list>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -22,14 +23,17 @@ constexpr char kLf = 10;
 constexpr char kCr = 13;
 constexpr char kCtrlZ = 26;
 
-// The bytes with a rule of their own; every other byte is text.
-constexpr std::array<bool, 256> kBytesWithARule = [] {
-  std::array<bool, 256> table{};
-  for (const char c : {kNul, kLf, kCr, kCtrlZ}) table[static_cast<unsigned char>(c)] = true;
-  return table;
-}();
-
-bool HasARule(char c) { return kBytesWithARule[static_cast<unsigned char>(c)]; }
+// The first byte in [from, end) with a rule of its own (NUL, LF, CR, Ctrl-Z), or `end`;
+// every other byte is text. memchr scans a long line many bytes at a time.
+const char* NextByteWithARule(const char* from, const char* end) {
+  const char* nearest = end;
+  for (const char c : {kNul, kLf, kCr, kCtrlZ}) {
+    if (const void* hit = std::memchr(from, c, static_cast<size_t>(nearest - from))) {
+      nearest = static_cast<const char*>(hit);
+    }
+  }
+  return nearest;
+}
 
 }  // namespace
 
@@ -87,8 +91,7 @@ std::string TextReader::ReadTextLine() {
     while (HasByte()) {
       const char* begin = buffer_.data() + next_;
       const char* end = buffer_.data() + end_;
-      const char* plain = begin;
-      while (plain != end && !HasARule(*plain)) ++plain;
+      const char* plain = NextByteWithARule(begin, end);
       if (plain != begin) {
         line.append(begin, plain);
         next_ += static_cast<size_t>(plain - begin);
