@@ -64,9 +64,9 @@ void ScreenBuffer::NewLine() {
 
 void ScreenBuffer::Put(std::uint8_t character) {
   if (pendingWrap_) NewLine();
-  cells_[cursor_.row - 1][cursor_.column - 1] = {
-      character, static_cast<std::uint8_t>(colours_.foreground),
-      static_cast<std::uint8_t>(colours_.background)};
+  cells_[cursor_.row - 1][cursor_.column - 1] = {character,
+                                                 static_cast<std::uint8_t>(colours_.foreground),
+                                                 static_cast<std::uint8_t>(colours_.background)};
   if (cursor_.column == kScreenColumns) {
     pendingWrap_ = true;
   } else {

@@ -29,10 +29,10 @@ struct ColourPair {
 };
 
 struct CursorState {
-  int row = 1;  // 1-25
-  int column = 1;  // 1-80
+  int row = 1;           // 1-25
+  int column = 1;        // 1-80
   bool visible = false;  // hidden at program start
-  int startLine = 6;  // scan lines 0-31
+  int startLine = 6;     // scan lines 0-31
   int stopLine = 7;
   friend bool operator==(const CursorState&, const CursorState&) = default;
 };

@@ -31,7 +31,7 @@ TEST(StoreBack, BankruptOnlyForACapitalBAlone) {
   struct {
     const char* field;
     const char* stored;
-  } kCases[] = {{"B", "BANKRUPT"}, {"b", "NOBANKRUPT"}, {" ", "NOBANKRUPT"},
+  } kCases[] = {{"B", "BANKRUPT"},  {"b", "NOBANKRUPT"}, {" ", "NOBANKRUPT"},
                 {"", "NOBANKRUPT"}, {"N", "NOBANKRUPT"}, {"B ", "NOBANKRUPT"}};
   for (const auto& c : kCases) {
     FieldTable fields = BuildFieldTable({});

@@ -15,12 +15,24 @@ TEST(FatalReport, EveryNumberHasItsMessage) {
     int number;
     std::string_view message;
   } kCases[] = {
-      {5, "Illegal function call"},   {7, "Out of memory"},       {14, "Out of string space"},
-      {25, "Device fault"},           {53, "File not found"},     {57, "Device I/O error"},
-      {61, "Disk full"},              {62, "Input past end of file"}, {64, "Bad file name"},
-      {67, "Too many files"},         {68, "Device unavailable"}, {70, "Permission denied"},
-      {71, "Disk not ready"},         {72, "Disk-media error"},   {75, "Path/File access error"},
-      {76, "Path not found"},         {1, "Unprintable error"},   {255, "Unprintable error"},
+      {5, "Illegal function call"},
+      {7, "Out of memory"},
+      {14, "Out of string space"},
+      {25, "Device fault"},
+      {53, "File not found"},
+      {57, "Device I/O error"},
+      {61, "Disk full"},
+      {62, "Input past end of file"},
+      {64, "Bad file name"},
+      {67, "Too many files"},
+      {68, "Device unavailable"},
+      {70, "Permission denied"},
+      {71, "Disk not ready"},
+      {72, "Disk-media error"},
+      {75, "Path/File access error"},
+      {76, "Path not found"},
+      {1, "Unprintable error"},
+      {255, "Unprintable error"},
   };
   for (const auto& c : kCases) EXPECT_EQ(ErrorMessage(c.number), c.message) << c.number;
 }
