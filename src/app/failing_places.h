@@ -5,6 +5,7 @@
 
 namespace dezaridu {
 
-constexpr FailingPlace kPlaceRun{0x0010, 0x0010};  // Memory ran out outside the storage for texts
+// Memory ran out outside the storage for texts.
+constexpr FailingPlace kPlaceRun{0x0010, 0x0010};
 
 }  // namespace dezaridu

@@ -5,9 +5,11 @@
 
 namespace dezaridu {
 
-constexpr FailingPlace kPlaceSetColours{0x0040, 0x0010};  // Colours out of range
-constexpr FailingPlace kPlaceLocateCursor{0x0040,
-                                          0x0020};  // Row, column or cursor shape out of range
-constexpr FailingPlace kPlaceScreenRead{0x0040, 0x0030};  // A cell asked for outside the screen
+// Colours out of range.
+constexpr FailingPlace kPlaceSetColours{0x0040, 0x0010};
+// Row, column or cursor shape out of range.
+constexpr FailingPlace kPlaceLocateCursor{0x0040, 0x0020};
+// A cell asked for outside the screen.
+constexpr FailingPlace kPlaceScreenRead{0x0040, 0x0030};
 
 }  // namespace dezaridu
