@@ -2,10 +2,10 @@
 // only place that ends the process.
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
-#include <cstdio>
 #include <new>
-#include <optional>
+#include <string_view>
 
 #include "app/failing_places.h"
 #include "app/program.h"
@@ -36,7 +36,7 @@ int ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
     try {
       terminal.WaitAnyKey();
     } catch (const TerminationRaised&) {
-    } catch (const InputExhausted&) {
+      // SIGTERM or SIGHUP during the wait: the run ends at once, as it would anyway.
     }
     terminal.WriteReport("\r\n");
   }
@@ -55,18 +55,17 @@ int Run(int argc, char** argv) {
       FatalError(kOutOfMemory, kPlaceRun);
     }
   } catch (const ProgramEnded& end) {
-    terminal.Update();
     // A SIGTERM or SIGHUP that came during the save let the save finish; it still ends
     // the run as a failure.
     status = TerminationRequested() ? 1 : end.status;
   } catch (const FatalErrorRaised& error) {
     status = ReportFatalError(terminal, error);
   } catch (const InputExhausted&) {
-    terminal.Update();
     status = 1;
   } catch (const TerminationRaised&) {
     status = 1;
   }
+  // Shows the last screen, then hands the terminal back as it was found.
   terminal.Restore();
   return status;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/form.h"
+#include "editor/field_editor.h"
 #include "settings/settings_files.h"
 #include "support/program_end.h"
 

@@ -6,7 +6,6 @@
 
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
-#include "editor/field_editor.h"
 #include "editor/field_table.h"
 #include "settings/settings_record.h"
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,7 +53,7 @@ TerminalSetup StandardTerminalSetup() {
   }
   const char* termValue = std::getenv("TERM");
   const std::string_view term = termValue ? termValue : "";
-  std::setlocale(LC_CTYPE, "");
+  // The locale's character set, as main took it from the environment at start.
   setup.render.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   setup.render.linuxCursor = term.starts_with("linux");
   // GNU screen does not paint erased cells in the current background; tmux (even inside

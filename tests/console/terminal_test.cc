@@ -135,7 +135,6 @@ TEST(TerminalTest, UpdateSendsTheScreenAndRestoreHandsTheTerminalBack) {
   screen.PrintText("Title \xCD\xCD");
   screen.LocateCursor(3, 35, 1, 6, 7);
   terminal.Update();
-  Emulator shown(kScreenRows, kScreenColumns);
   pty.ReadUntil([&](const std::string& bytes) {
     Emulator check(kScreenRows, kScreenColumns);
     check.Feed(bytes);
