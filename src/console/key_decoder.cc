@@ -226,7 +226,7 @@ std::string AltKey(char c) {
 
 }  // namespace
 
-std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMilliseconds) {
+std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter) {
   if (pending.empty()) return std::nullopt;
   const char first = pending[0];
   if (first != kEsc) {
@@ -234,7 +234,7 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMillisecon
     if (first == '\x7f') return DecodedKey{1, "\b"};
     return DecodedKey{1, std::string(1, first)};
   }
-  const bool waited = idleMilliseconds >= kEscapeWaitMilliseconds;
+  const bool waited = silenceAfter;
   if (pending.size() == 1) {
     if (!waited) return std::nullopt;
     return DecodedKey{1, "\x1b"};
@@ -245,7 +245,7 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMillisecon
     // other ESC ESC is Esc pressed twice.
     if (pending.size() == 2 && !waited) return std::nullopt;
     if (pending.size() > 2 && (pending[2] == '[' || pending[2] == 'O')) {
-      const auto inner = DecodeKey(pending.substr(1), idleMilliseconds);
+      const auto inner = DecodeKey(pending.substr(1), silenceAfter);
       if (!inner) return std::nullopt;
       return DecodedKey{inner->consumed + 1, {}};
     }

@@ -1,5 +1,5 @@
 // Turns the bytes a terminal sends into the keys of a PC keyboard: one character, or NUL
-// and the key's scan code. Pure: bytes and elapsed time in, keys out.
+// and the key's scan code. Pure: bytes, and whether the terminal then fell silent, in; keys out.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,7 @@
 
 namespace dezaridu {
 
-// How long a lone ESC waits for the rest of a sequence before it counts as Esc.
+// How long the input must stay silent after a lone ESC before it counts as Esc.
 constexpr int kEscapeWaitMilliseconds = 50;
 
 struct DecodedKey {
@@ -18,10 +18,11 @@ struct DecodedKey {
   friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
 };
 
-// The first key of `pending` (bytes from a terminal), read `idleMilliseconds` after the last
-// of them arrived. nullopt while more bytes may still complete an escape sequence (and for
-// empty input). An unknown or broken sequence is swallowed whole as an empty key.
-std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMilliseconds);
+// The first key of `pending` (bytes from a terminal). `silenceAfter`: the input was watched
+// and no further byte came for kEscapeWaitMilliseconds after the last of them. nullopt
+// while more bytes may still complete an escape sequence (and for empty input). An unknown
+// or broken sequence is swallowed whole as an empty key.
+std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter);
 
 // The first key of redirected input, where every byte is a key and NUL with the byte after
 // it is one extended key. nullopt for empty input or a NUL still waiting for its byte.

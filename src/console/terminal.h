@@ -2,13 +2,13 @@
 // on the terminal, reads keys, writes the fatal report and hands the terminal back.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/key_reader.h"
 #include "console/key_source.h"
 #include "console/renderer.h"
 #include "console/screen_buffer.h"
@@ -30,7 +30,7 @@ struct TerminalSetup {
 // cursor form and background colour erase as TERM, STY, TMUX and the locale say.
 TerminalSetup StandardTerminalSetup();
 
-class Terminal final : public KeySource {
+class Terminal final : public KeySource, private KeyInput {
  public:
   // Takes the standard setup: raw keys from a terminal, cursor hidden.
   explicit Terminal(ScreenBuffer& screen);
@@ -68,10 +68,12 @@ class Terminal final : public KeySource {
   // The next key; `anyKey`: a key that does nothing counts too, and end of input gives
   // nullopt instead of throwing InputExhausted.
   std::optional<std::string> ReadKey(bool anyKey);
+  // The input's wait for the key reader: poll() on the keys and the signal pipe. Throws
+  // TerminationRaised; follows a resize on the way.
+  InputEvent Wait(int timeoutMilliseconds, std::string& bytes) override;
   void FollowResize();
   void WriteScreen(std::string_view bytes);
   void HandBackScreen();
-  int IdleMilliseconds() const;
 
   ScreenBuffer& screen_;
   TerminalSetup setup_;
@@ -79,9 +81,7 @@ class Terminal final : public KeySource {
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
   std::vector<std::function<void()>> undo_;  // run last-in first-out by Restore
-  std::string pending_;                      // bytes read but not yet a whole key
-  std::chrono::steady_clock::time_point lastByte_;
-  bool inputEnded_ = false;
+  std::optional<KeyReader> reader_;
   bool screenGone_ = false;      // a write failed: the terminal is no longer there
   bool reportOnScreen_ = false;  // the report was written below the screen
   std::optional<int> reportColumn_;

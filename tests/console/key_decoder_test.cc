@@ -99,7 +99,7 @@ const std::vector<KeyCase>& TerminalCases() {
 TEST(KeyDecoderTest, EachTerminalsSequencesAreTheEditorsKeys) {
   for (const KeyCase& c : TerminalCases()) {
     SCOPED_TRACE(std::string(c.terminal) + " " + c.bytes.substr(1));
-    EXPECT_EQ(DecodeKey(c.bytes, 0), (DecodedKey{c.bytes.size(), c.key}));
+    EXPECT_EQ(DecodeKey(c.bytes, false), (DecodedKey{c.bytes.size(), c.key}));
   }
 }
 
@@ -143,7 +143,7 @@ TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
   };
   for (const KeyCase& c : kCases) {
     SCOPED_TRACE(c.terminal);
-    EXPECT_EQ(DecodeKey(c.bytes, kEscapeWaitMilliseconds), (DecodedKey{c.bytes.size(), c.key}));
+    EXPECT_EQ(DecodeKey(c.bytes, true), (DecodedKey{c.bytes.size(), c.key}));
   }
 }
 
@@ -151,48 +151,47 @@ TEST(KeyDecoderTest, SequenceSplitAcrossReadsWaitsForTheRest) {
   for (const KeyCase& c : TerminalCases()) {
     SCOPED_TRACE(std::string(c.terminal) + " " + c.bytes.substr(1));
     for (std::size_t length = 1; length < c.bytes.size(); ++length) {
-      EXPECT_EQ(DecodeKey(c.bytes.substr(0, length), kEscapeWaitMilliseconds - 1), std::nullopt)
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, length), false), std::nullopt)
           << "after " << length << " bytes";
     }
     // Once whole, the sequence does not depend on time, and what follows it waits its turn.
-    EXPECT_EQ(DecodeKey(c.bytes + "\x1b[A", 1000), (DecodedKey{c.bytes.size(), c.key}));
+    EXPECT_EQ(DecodeKey(c.bytes + "\x1b[A", true), (DecodedKey{c.bytes.size(), c.key}));
   }
 }
 
-TEST(KeyDecoderTest, LoneEscIsEscOnlyAfterTheWait) {
-  EXPECT_EQ(DecodeKey("\x1b", 0), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds - 1), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+TEST(KeyDecoderTest, LoneEscIsEscOnlyAfterSilence) {
+  EXPECT_EQ(DecodeKey("\x1b", false), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b", true), (DecodedKey{1, "\x1b"}));
   // Esc pressed twice: two keys.
-  EXPECT_EQ(DecodeKey("\x1b\x1b", kEscapeWaitMilliseconds - 1), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1b\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+  EXPECT_EQ(DecodeKey("\x1b\x1b", false), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b\x1b", true), (DecodedKey{1, "\x1b"}));
   // Esc, then a letter typed after the wait: the letter is read on its own.
-  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
-  EXPECT_EQ(DecodeKey("a", 0), (DecodedKey{1, "a"}));
+  EXPECT_EQ(DecodeKey("\x1b", true), (DecodedKey{1, "\x1b"}));
+  EXPECT_EQ(DecodeKey("a", false), (DecodedKey{1, "a"}));
 }
 
 TEST(KeyDecoderTest, UnknownOrBrokenSequenceIsSwallowedWholeNeverEsc) {
   const struct {
     const char* name;
     std::string bytes;
-    int idle;
+    bool silence;
     std::size_t consumed;
   } kCases[] = {
-      {"CSI cut short", "\x1b[1;5", kEscapeWaitMilliseconds, 5},
-      {"CSI alone", "\x1b[", kEscapeWaitMilliseconds, 2},
-      {"Linux console F-key cut short", "\x1b[[", kEscapeWaitMilliseconds, 3},
-      {"SS3 with parameters cut short", "\x1bO1;", kEscapeWaitMilliseconds, 4},
-      {"rxvt Alt-Up cut short", "\x1b\x1b[1", kEscapeWaitMilliseconds, 4},
+      {"CSI cut short", "\x1b[1;5", true, 5},
+      {"CSI alone", "\x1b[", true, 2},
+      {"Linux console F-key cut short", "\x1b[[", true, 3},
+      {"SS3 with parameters cut short", "\x1bO1;", true, 4},
+      {"rxvt Alt-Up cut short", "\x1b\x1b[1", true, 4},
       {"CSI broken by a new sequence", "\x1b[1;5\x1b[A", 0, 5},
-      {"CSI broken by a control byte", "\x1b[2\r", 0, 3},
-      {"SS3 broken by a control byte", "\x1bO\x7f", 0, 2},
+      {"CSI broken by a control byte", "\x1b[2\r", false, 3},
+      {"SS3 broken by a control byte", "\x1bO\x7f", false, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DecodeKey(c.bytes, c.idle), (DecodedKey{c.consumed, ""}));
+    EXPECT_EQ(DecodeKey(c.bytes, c.silence), (DecodedKey{c.consumed, ""}));
   }
   // What broke the sequence is read next, as itself.
-  EXPECT_EQ(DecodeKey(std::string("\x1b[A"), 0), (DecodedKey{3, kUp}));
+  EXPECT_EQ(DecodeKey(std::string("\x1b[A"), false), (DecodedKey{3, kUp}));
 }
 
 TEST(KeyDecoderTest, PlainBytesAreOneCharacterKeys) {
@@ -207,7 +206,7 @@ TEST(KeyDecoderTest, PlainBytesAreOneCharacterKeys) {
       {"ab", "a"},      {std::string(1, '\0'), ""},  // Ctrl-Space: nothing
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(DecodeKey(c.bytes, 0), (DecodedKey{1, c.key})) << int{c.bytes[0]};
+    EXPECT_EQ(DecodeKey(c.bytes, false), (DecodedKey{1, c.key})) << int{c.bytes[0]};
   }
 }
 
