@@ -163,7 +163,7 @@ InputEvent Terminal::Wait(int timeoutMilliseconds, std::string& bytes) {
 }
 
 std::string Terminal::PollKey() {
-  Update();
+  Present();
   return *ReadKey(false);
 }
 

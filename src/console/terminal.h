@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/display.h"
 #include "console/key_reader.h"
 #include "console/key_source.h"
 #include "console/renderer.h"
@@ -30,7 +31,7 @@ struct TerminalSetup {
 // cursor form and background colour erase as TERM, STY, TMUX and the locale say.
 TerminalSetup StandardTerminalSetup();
 
-class Terminal final : public KeySource, private KeyInput {
+class Terminal final : public KeySource, public Display, private KeyInput {
  public:
   // Takes the standard setup: raw keys from a terminal, cursor hidden.
   explicit Terminal(ScreenBuffer& screen);
@@ -44,6 +45,8 @@ class Terminal final : public KeySource, private KeyInput {
   // Sends what changed on the screen since the last update, and the bells, in one write.
   // A write to a terminal that has gone away is dropped, never fatal.
   void Update();
+  // Update, for the program's own moments that must be seen (a message before a slow save).
+  void Present() override { Update(); }
   // Update, then waits for one key (see KeySource). Redraws whole after a resize.
   std::string PollKey() override;
 
