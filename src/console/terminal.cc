@@ -90,7 +90,7 @@ Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
   }
   if (setup_.screenFd >= 0) {
     FollowResize();
-    WriteScreen(renderer_.HideCursor());
+    WriteScreen(renderer_.SetUp());
     undo_.push_back([this] { HandBackScreen(); });
   }
 }

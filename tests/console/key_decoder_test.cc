@@ -92,6 +92,15 @@ const std::vector<KeyCase>& TerminalCases() {
       {"GNU screen", "\x1b[1~", kHome},
       {"GNU screen", "\x1b[4~", kEnd},
       {"GNU screen", "\x1b[3~", kDel},
+      // st in keypad transmit mode, which the program switches on; without it st sends
+      // Ins, Del, Ctrl-Home and Ctrl-End in forms of its own.
+      {"st", "\x1bOA", kUp},
+      {"st", "\x1bOH", kHome},
+      {"st", "\x1b[4~", kEnd},
+      {"st", "\x1b[2~", kIns},
+      {"st", "\x1b[3~", kDel},
+      {"st", "\x1b[1;5H", kCtrlHome},
+      {"st", "\x1b[1;5F", kCtrlEnd},
   };
   return cases;
 }
@@ -144,6 +153,15 @@ TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
   for (const KeyCase& c : kCases) {
     SCOPED_TRACE(c.terminal);
     EXPECT_EQ(DecodeKey(c.bytes, true), (DecodedKey{c.bytes.size(), c.key}));
+  }
+}
+
+TEST(KeyDecoderTest, NumericKeypadInApplicationModeTypesItsCharacters) {
+  const std::string finals = "pqrstuvwxynMkmjo";
+  const std::string typed = "0123456789.\r+-*/";
+  for (std::size_t i = 0; i < finals.size(); ++i) {
+    const std::string bytes = std::string("\x1bO") + finals[i];
+    EXPECT_EQ(DecodeKey(bytes, false), (DecodedKey{3, std::string(1, typed[i])})) << finals[i];
   }
 }
 

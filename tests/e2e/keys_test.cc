@@ -44,5 +44,20 @@ TEST(KeysTest, ArrowReadInTwoPiecesAfterAHoldUpIsNotEsc) {
                                  << session.Dump();
 }
 
+// The program puts the keypad in application mode: its digits arrive as `ESC O p`-`y` and
+// must still be digits for the number fields, while its full stop is refused there.
+TEST(KeysTest, KeypadDigitsReachANumberField) {
+  ScratchDir dir;
+  PtySession session(EditorOptions(dir));
+  ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+  ASSERT_TRUE(session.WaitUntilBlocked()) << session.Dump();
+  EXPECT_NE(session.Output().find("\x1b[?1h\x1b="), std::string::npos);
+  session.SendKeys(Repeat(keys::kDown, 4) + "\x1bOq\x1bOp\x1bOn\x1bOp" + keys::kCtrlF10);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Dump();
+  EXPECT_EQ(dir.Read("MG.CFG"), Lines({"", "", "", "", "100", "", "NOBANKRUPT"}));
+  EXPECT_EQ(session.Screen().Bells(), 1);
+}
+
 }  // namespace
 }  // namespace dezaridu::e2e
