@@ -6,15 +6,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace dezaridu {
 
 // How long the input must stay silent after a lone ESC before it counts as Esc.
 constexpr int kEscapeWaitMilliseconds = 50;
 
+// A terminal's answer to a question the program asked. Never a key.
+enum class TerminalAnswer {
+  None,              // a key
+  KeyboardFlags,     // `CSI ? flags u`: the terminal speaks the kitty keyboard protocol
+  DeviceAttributes,  // `CSI ? ... c`: every terminal's answer to `CSI c`
+};
+
 struct DecodedKey {
-  std::size_t consumed;  // bytes taken from the front
-  std::string key;       // one character, NUL + scan code, or empty: a key that does nothing
+  DecodedKey(std::size_t taken, std::string text, TerminalAnswer what = TerminalAnswer::None)
+      : consumed(taken), key(std::move(text)), answer(what) {}
+  std::size_t consumed;   // bytes taken from the front
+  std::string key;        // one character, NUL + scan code, or empty: a key that does nothing
+  TerminalAnswer answer;  // for an answer the key is empty
   friend bool operator==(const DecodedKey&, const DecodedKey&) = default;
 };
 

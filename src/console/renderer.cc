@@ -333,17 +333,26 @@ std::string Renderer::SetUp() {
   return std::string(kModesOn) + "\x1b[?25l";
 }
 
+std::string Renderer::AskKeyboardProtocol() const { return "\x1b[?u\x1b[c"; }
+
+std::string Renderer::PushKeyboardFlags() {
+  keyboardFlagsPushed_ = true;
+  return "\x1b[>1u";
+}
+
 std::string Renderer::HandBack() {
   std::string out = "\x1b[?25h";
   if (shapeChanged_) out += options_.linuxCursor ? "\x1b[?0c" : "\x1b[0 q";
   if (cursorColour_ >= 0) out += "\x1b]112\x1b\\";
   out += "\x1b[0m";
+  if (keyboardFlagsPushed_) out += "\x1b[<u";
   if (setUp_) out += kModesOff;
   cursorVisible_ = true;
   cursorShape_ = CursorShape::TerminalDefault;
   shapeChanged_ = false;
   cursorColour_ = -1;
   setUp_ = false;
+  keyboardFlagsPushed_ = false;
   pen_.known = false;
   return out;
 }

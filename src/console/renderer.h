@@ -46,6 +46,14 @@ class Renderer {
   // saved first), cursor hidden as the PC starts with it.
   std::string SetUp();
 
+  // The question whether the terminal speaks the kitty keyboard protocol (`CSI ? u`),
+  // followed by one every terminal answers (`CSI c`): an answer to the second alone is a no.
+  std::string AskKeyboardProtocol() const;
+
+  // The bytes that push the protocol's first flag (Esc, the keypad and keys with Ctrl or
+  // Alt as unambiguous sequences); the hand-back pops it again. Only after a yes.
+  std::string PushKeyboardFlags();
+
   // The bytes that hand the terminal back: cursor shown, in the terminal's default shape
   // and colour when the program ever changed them, attributes reset, and every mode that
   // SetUp switched on switched off or restored.
@@ -90,6 +98,7 @@ class Renderer {
   bool shapeChanged_ = false;
   int cursorColour_ = -1;  // the PC colour the cursor was given; -1: the terminal's own
   bool setUp_ = false;
+  bool keyboardFlagsPushed_ = false;
 };
 
 }  // namespace dezaridu

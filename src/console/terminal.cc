@@ -132,6 +132,10 @@ std::optional<std::string> Terminal::ReadKey(bool anyKey) {
       if (anyKey) return std::nullopt;
       throw InputExhausted{};
     }
+    if (decoded->answer != TerminalAnswer::None) {
+      TakeAnswer(decoded->answer);
+      continue;
+    }
     if (anyKey || !decoded->key.empty()) return decoded->key;
   }
 }
@@ -164,7 +168,25 @@ InputEvent Terminal::Wait(int timeoutMilliseconds, std::string& bytes) {
 
 std::string Terminal::PollKey() {
   Present();
+  // Asked once the form is up, so that the question never holds up the first frame; keys
+  // are read as usual while the answer is on its way.
+  if (keyboardProtocol_ == KeyboardProtocol::NotAsked && inputIsTerminal_ && setup_.screenFd >= 0 &&
+      !screenGone_) {
+    WriteScreen(renderer_.AskKeyboardProtocol());
+    keyboardProtocol_ = KeyboardProtocol::Asked;
+  }
   return *ReadKey(false);
+}
+
+void Terminal::TakeAnswer(TerminalAnswer answer) {
+  if (keyboardProtocol_ != KeyboardProtocol::Asked) return;
+  if (answer == TerminalAnswer::KeyboardFlags) {
+    if (!restored_ && !reportOnScreen_) WriteScreen(renderer_.PushKeyboardFlags());
+    keyboardProtocol_ = KeyboardProtocol::Pushed;
+  } else {
+    // tmux and GNU screen answer here without the protocol: Esc stays timed there.
+    keyboardProtocol_ = KeyboardProtocol::Lacking;
+  }
 }
 
 void Terminal::WriteReport(std::string_view text) {

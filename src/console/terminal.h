@@ -77,6 +77,8 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   void FollowResize();
   void WriteScreen(std::string_view bytes);
   void HandBackScreen();
+  // Acts on a terminal's answer to the program's question.
+  void TakeAnswer(TerminalAnswer answer);
 
   ScreenBuffer& screen_;
   TerminalSetup setup_;
@@ -85,6 +87,9 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   bool outputIsTerminal_ = false;
   std::vector<std::function<void()>> undo_;  // run last-in first-out by Restore
   std::optional<KeyReader> reader_;
+  // The kitty keyboard protocol: asked once the first frame is up, pushed on a yes.
+  enum class KeyboardProtocol { NotAsked, Asked, Pushed, Lacking };
+  KeyboardProtocol keyboardProtocol_ = KeyboardProtocol::NotAsked;
   bool screenGone_ = false;      // a write failed: the terminal is no longer there
   bool reportOnScreen_ = false;  // the report was written below the screen
   std::optional<int> reportColumn_;

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace dezaridu {
+
+// Readable failures: the bytes of the key.
+void PrintTo(const DecodedKey& decoded, std::ostream* out) {
+  *out << "{" << decoded.consumed << ", \"";
+  for (unsigned char c : decoded.key) *out << "\\x" << std::hex << int{c} << std::dec;
+  *out << "\", answer " << static_cast<int>(decoded.answer) << "}";
+}
+
 namespace {
 
 std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
@@ -101,6 +110,36 @@ const std::vector<KeyCase>& TerminalCases() {
       {"st", "\x1b[3~", kDel},
       {"st", "\x1b[1;5H", kCtrlHome},
       {"st", "\x1b[1;5F", kCtrlEnd},
+      // The kitty keyboard protocol with its first flag: Esc, the keypad and every key with
+      // Ctrl or Alt as `CSI key ; modifiers u`; the rest as xterm.
+      {"kitty protocol", "\x1b[27u", "\x1b"},
+      {"kitty protocol, num lock on", "\x1b[27;129u", "\x1b"},
+      {"kitty protocol", "\x1b[13u", "\r"},
+      {"kitty protocol", "\x1b[9u", "\t"},
+      {"kitty protocol", "\x1b[127u", "\b"},
+      {"kitty protocol", "\x1b[99;5u", "\x03"},
+      {"kitty protocol", "\x1b[115;5u", "\x13"},
+      {"kitty protocol", "\x1b[100;5u", "\x04"},
+      {"kitty protocol", "\x1b[101;5u", "\x05"},
+      {"kitty protocol", "\x1b[120;5u", "\x18"},
+      {"kitty protocol, caps lock on", "\x1b[120;69u", "\x18"},
+      {"kitty protocol", "\x1b[114;3u", kAltR},
+      {"kitty protocol", "\x1b[111;3u", kAltO},
+      {"kitty protocol", "\x1b[111;4u", kAltO},
+      {"kitty protocol", "\x1b[13;5~", kCtrlF3},
+      {"kitty protocol", "\x1b[1;5S", kCtrlF4},
+      {"kitty protocol", "\x1b[15;5~", kCtrlF5},
+      {"kitty protocol", "\x1b[21;5~", kCtrlF10},
+      {"kitty protocol", "\x1b[1;5H", kCtrlHome},
+      {"kitty protocol", "\x1b[1;5F", kCtrlEnd},
+      {"kitty protocol keypad", "\x1b[57399u", "0"},
+      {"kitty protocol keypad, num lock on", "\x1b[57408;129u", "9"},
+      {"kitty protocol keypad", "\x1b[57409u", "."},
+      {"kitty protocol keypad", "\x1b[57412u", "-"},
+      {"kitty protocol keypad", "\x1b[57414u", "\r"},
+      {"kitty protocol keypad", "\x1b[57417u", kLeft},
+      {"kitty protocol keypad", "\x1b[57426u", kDel},
+      {"kitty protocol keypad", "\x1b[57423;5u", kCtrlHome},
   };
   return cases;
 }
@@ -144,8 +183,12 @@ TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
       {"keypad 7 in application mode", "\x1bOw", "7"},
       {"a cursor position report's shape with other numbers", "\x1b[12;40R", kIgnored},
       {"unknown tilde number", "\x1b[99~", kIgnored},
-      {"private parameters", "\x1b[?1;2c", kIgnored},
-      {"kitty's CSI u", "\x1b[97;5u", kIgnored},
+      {"kitty protocol: key release", "\x1b[27;1:3u", kIgnored},
+      {"kitty protocol: Ctrl-Alt-R", "\x1b[114;7u", kIgnored},
+      {"kitty protocol: Super-A", "\x1b[97;9u", kIgnored},
+      {"kitty protocol: Alt-Esc", "\x1b[27;3u", kIgnored},
+      {"kitty protocol: F13", "\x1b[57376u", kIgnored},
+      {"kitty protocol: Ctrl-1", "\x1b[49;5u", kIgnored},
       {"SGR mouse report", "\x1b[<0;12;5M", kIgnored},
       {"three parameters", "\x1b[27;5;13~", kIgnored},
       {"with intermediate", "\x1b[1 q", kIgnored},
@@ -153,6 +196,23 @@ TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
   for (const KeyCase& c : kCases) {
     SCOPED_TRACE(c.terminal);
     EXPECT_EQ(DecodeKey(c.bytes, true), (DecodedKey{c.bytes.size(), c.key}));
+  }
+}
+
+TEST(KeyDecoderTest, TerminalAnswersAreNeverKeys) {
+  const struct {
+    std::string bytes;
+    TerminalAnswer answer;
+  } kCases[] = {
+      {"\x1b[?0u", TerminalAnswer::KeyboardFlags},
+      {"\x1b[?31u", TerminalAnswer::KeyboardFlags},
+      {"\x1b[?62;22c", TerminalAnswer::DeviceAttributes},
+      {"\x1b[?1;2c", TerminalAnswer::DeviceAttributes},
+      {"\x1b[?6c", TerminalAnswer::DeviceAttributes},  // the Linux console
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(DecodeKey(c.bytes + "x", false), (DecodedKey{c.bytes.size(), "", c.answer}))
+        << c.bytes.substr(1);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
+#include "e2e/virtual_terminal.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -57,6 +58,52 @@ TEST(KeysTest, KeypadDigitsReachANumberField) {
   ASSERT_TRUE(status) << session.Dump();
   EXPECT_EQ(dir.Read("MG.CFG"), Lines({"", "", "", "", "100", "", "NOBANKRUPT"}));
   EXPECT_EQ(session.Screen().Bells(), 1);
+}
+
+// Waits until the program has written `bytes`.
+bool WaitForOutput(PtySession& session, const std::string& bytes) {
+  return session.WaitFor(
+      [&](const VirtualTerminal&) { return session.Output().find(bytes) != std::string::npos; });
+}
+
+constexpr char kQuestion[] = "\x1b[?u\x1b[c";
+constexpr char kPush[] = "\x1b[>1u";
+constexpr char kPop[] = "\x1b[<u";
+
+// A terminal with the kitty keyboard protocol answers both questions; the program pushes
+// the protocol's first flag, Esc then comes as `CSI 27 u` and ends editing without a wait,
+// and the flag is popped on the way out.
+TEST(KeysTest, KeyboardProtocolAnswerMakesEscUnambiguous) {
+  ScratchDir dir;
+  PtySession session(EditorOptions(dir));
+  ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+  ASSERT_TRUE(WaitForOutput(session, kQuestion)) << session.Dump();
+  session.SendKeys("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(WaitForOutput(session, kPush)) << session.Dump();
+  session.SendKeys(std::string("ab") + "\x1b[27u");
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Dump();
+  EXPECT_EQ(status->Describe(), "exit 0");
+  // The Esc end: every value saved at its field's width; the answers typed nothing.
+  EXPECT_EQ(dir.Read("MG.CFG").value_or("").substr(0, 42), Padded("ab", 40) + "\r\n");
+  const std::string& output = session.Output();
+  EXPECT_GT(output.rfind(kPop), output.rfind(kPush));
+  EXPECT_GT(output.find(kQuestion), output.find("Press ESC")) << "asked before the form was up";
+}
+
+// tmux, GNU screen and most terminals answer only the second question: no push, and the
+// answers are no keys either.
+TEST(KeysTest, DeviceAttributesAloneLeaveTheTimedEsc) {
+  ScratchDir dir;
+  PtySession session(EditorOptions(dir));
+  ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+  ASSERT_TRUE(WaitForOutput(session, kQuestion)) << session.Dump();
+  session.SendKeys(std::string("\x1b[?1;2c") + "ab" + keys::kCtrlF10);
+  const auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Dump();
+  EXPECT_EQ(dir.Read("MG.CFG").value_or("").substr(0, 4), "ab\r\n");
+  EXPECT_EQ(session.Output().find(kPush), std::string::npos);
+  EXPECT_EQ(session.Screen().Bells(), 0);
 }
 
 }  // namespace
