@@ -374,7 +374,13 @@ std::string Renderer::SetUp() {
   return std::string(kModesOn) + "\x1b[?25l";
 }
 
-std::string Renderer::AskKeyboardProtocol() const { return "\x1b[?u\x1b[c"; }
+std::string Renderer::AskKeyboardProtocol() const {
+  std::string out = "\x1b[?u\x1b[c";
+  // A terminal that overlooks the `?` takes `CSI u` for "restore the saved cursor": the
+  // cursor is put back where the renderer left it.
+  if (cursorKnown_) out += CursorPosition(cursorRow_, cursorColumn_);
+  return out;
+}
 
 std::string Renderer::PushKeyboardFlags() {
   keyboardFlagsPushed_ = true;

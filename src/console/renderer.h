@@ -50,6 +50,7 @@ class Renderer {
 
   // The question whether the terminal speaks the kitty keyboard protocol (`CSI ? u`),
   // followed by one every terminal answers (`CSI c`): an answer to the second alone is a no.
+  // The cursor is placed again after them.
   std::string AskKeyboardProtocol() const;
 
   // The bytes that push the protocol's first flag (Esc, the keypad and keys with Ctrl or

@@ -314,6 +314,20 @@ TEST(RendererTest, SetUpModesAreEachUndoneByTheHandBack) {
   EXPECT_EQ(renderer.HandBack(), "\x1b[?25h\x1b[0m");
 }
 
+TEST(RendererTest, KeyboardProtocolIsPoppedOnlyWhenPushed) {
+  ScreenBuffer screen = BuildForm();
+  Renderer renderer({});
+  Emulator terminal(25, 80);
+  Show(renderer, screen, terminal);
+  // Asked with the cursor placed again after the question, where it stood.
+  EXPECT_EQ(renderer.AskKeyboardProtocol(), "\x1b[?u\x1b[c\x1b[3;35H");
+  Renderer lacking({});
+  EXPECT_EQ(lacking.HandBack().find("\x1b[<u"), std::string::npos);
+  EXPECT_EQ(renderer.PushKeyboardFlags(), "\x1b[>1u");
+  const std::string handBack = renderer.HandBack();
+  EXPECT_NE(handBack.find("\x1b[<u"), std::string::npos) << handBack;
+}
+
 TEST(RendererTest, CursorTakesTheColourOfTheTextUnderIt) {
   for (bool linuxConsole : {false, true}) {
     SCOPED_TRACE(linuxConsole ? "Linux console" : "xterm");
