@@ -2,9 +2,13 @@
 // files that cannot be replaced are written in place.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -151,6 +155,117 @@ TEST(SafeSave, WritesInPlaceWhereNoNewFileCanBeMadeOrRenamed) {
     EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
     EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
   }
+}
+
+// Extended attributes (user attributes here; ACLs and security labels are kept the same
+// way) go to the new file; where one cannot be set, the file is written in place and
+// keeps them all.
+TEST(SafeSave, KeepsExtendedAttributes) {
+  constexpr char kName[] = "user.dezaridu.note";
+  const struct {
+    const char* why;
+    bool setFails;
+    bool replaced;
+  } kCases[] = {
+      {"copied to the new file", false, true},
+      {"cannot be set: written in place", true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
+    ScratchDirectory dir;
+    WriteBytes(dir / "MG.CFG", kOldContent);
+    if (setxattr((dir / "MG.CFG").c_str(), kName, "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "no user extended attributes here (" << errno << ")";
+    }
+    const ino_t before = InodeOf(dir / "MG.CFG");
+    FailingFileSystem fs;
+    if (c.setFails) fs.FailOn(Call::SetAttribute, EPERM);
+    EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); }).number, 0);
+    EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
+    EXPECT_EQ(InodeOf(dir / "MG.CFG") != before, c.replaced);
+    char value[16] = {};
+    EXPECT_EQ(getxattr((dir / "MG.CFG").c_str(), kName, value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  }
+}
+
+// Regression: the new file's name beside the old one was longer than a path may be, so a
+// name near the limit loaded but never saved.
+TEST(SafeSave, NameNearThePathLimitLoadsAndSaves) {
+  constexpr size_t kLength = 4090;
+  ScratchDirectory dir;
+  // Directories of up to 200 bytes, then a file name of 220 to 250 bytes: the new file's
+  // name beside it would take the path past the limit.
+  std::string path = dir.path();
+  for (size_t left = kLength - path.size() - 1; left > 250; left = kLength - path.size() - 1) {
+    path += "/" + std::string(std::min<size_t>(200, left - 221), 'D');
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  }
+  path += "/" + std::string(kLength - path.size() - 1, 'F');
+  ASSERT_EQ(path.size(), kLength);
+  WriteBytes(path, kOldContent);
+  SettingsRecord record;
+  EXPECT_EQ(RunCatching([&] { LoadConfigFile(path, record); }).number, 0);
+  EXPECT_EQ(record.bankruptMode, "old");
+  EXPECT_EQ(RunCatching([&] { SaveConfigFile(path, NewSettings()); }).number, 0);
+  EXPECT_EQ(ReadBytes(path), kNewContent);
+}
+
+// A FIFO or a socket opens (or refuses to) without waiting for another program, and is
+// no settings file.
+TEST(SafeSave, FifoOrSocketIsAnUnavailableDeviceWithoutWaiting) {
+  const struct {
+    const char* what;
+    bool socket;
+    bool saving;
+    FailingPlace place;
+  } kCases[] = {
+      {"FIFO, loading", false, false, kPlaceProbeNotAFile},
+      {"FIFO, saving", false, true, kPlaceWriteNotAFile},
+      {"socket, loading", true, false, kPlaceProbeOpen},
+      {"socket, saving", true, true, kPlaceWriteOpen},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    const std::string path = dir / "MG.CFG";
+    int listener = -1;
+    if (c.socket) {
+      listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      path.copy(address.sun_path, path.size());
+      ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else {
+      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    }
+    SettingsRecord record;
+    const Outcome outcome = RunCatching([&] {
+      if (c.saving) {
+        SaveConfigFile(path, NewSettings());
+      } else {
+        LoadConfigFile(path, record);
+      }
+    });
+    EXPECT_EQ(outcome.number, kDeviceUnavailable);
+    EXPECT_EQ(outcome.place, c.place);
+    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    if (listener >= 0) close(listener);
+  }
+}
+
+// A directory that cannot be flushed (EINVAL) is no failure; other flush failures are
+// reported (the fault matrix has them).
+TEST(SafeSave, DirectoryThatCannotBeFlushedIsNoFailure) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "MG.CFG", kOldContent);
+  FailingFileSystem fs;
+  const size_t fault = fs.FailOn(Call::Fsync, EINVAL, dir.path(), 1);
+  EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); }).number, 0);
+  EXPECT_EQ(fs.fired(fault), 1);
+  EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
 }
 
 // A real full disk: a small tmpfs mounted for the test where the host allows it (root,
