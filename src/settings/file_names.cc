@@ -60,7 +60,25 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string& NameAsTyped() {
+  static std::string typed;
+  return typed;
+}
+
+// The components of the name as typed, when `name` is its upper-cased text; else none.
+std::vector<std::string> TypedComponents(std::string_view name) {
+  const std::string& typed = NameAsTyped();
+  if (typed.size() != name.size()) return {};
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != name[i]) return {};
+  }
+  return SplitComponents(typed);
+}
+
 }  // namespace
+
+void RememberNameAsTyped(std::string typed) { NameAsTyped() = std::move(typed); }
 
 bool IsRefusedFileName(std::string_view name) {
   if (name.empty()) return true;
@@ -98,6 +116,7 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
   }
 
   const std::vector<std::string> components = SplitComponents(name);
+  const std::vector<std::string> typed = TypedComponents(name);
   std::string path = absolute ? "/" : "";
   for (size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size() && !endsInSeparator;
@@ -119,6 +138,15 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
     if (error == ENOTDIR) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
     if (error != ENOENT) FailFileStep(step, error, kPlaceNameLookup);
 
+    // The spelling as typed comes before any other letter case.
+    if (!typed.empty() && typed[i] != components[i]) {
+      std::string asTyped = JoinPath(path, typed[i]);
+      const int typedFound = last ? fs.Lstat(asTyped, &info) : fs.Stat(asTyped, &info);
+      if (typedFound == 0 && (last || S_ISDIR(info.st_mode))) {
+        path = std::move(asTyped);
+        continue;
+      }
+    }
     const std::string match = FindIgnoringCase(path, components[i], fs);
     if (last) {
       path = match.empty() ? std::move(exact) : JoinPath(path, match);
