@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/failing_places.h"
+#include "settings/interrupted.h"
 
 namespace dezaridu {
 namespace {
@@ -32,9 +33,11 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `directory` that matches `component` ignoring case, the first in byte
 // order; empty when there is none or the directory cannot be listed.
 std::string FindIgnoringCase(const std::string& directory, const std::string& component,
-                             FileSystem& fs) {
+                             FileSystem& fs, OnInterrupt onInterrupt) {
   std::vector<std::string> names;
-  if (fs.ListDirectory(directory, &names) != 0) return {};
+  if (RetryInterrupted(onInterrupt, [&] { return fs.ListDirectory(directory, &names); }) != 0) {
+    return {};
+  }
   std::string best;
   for (const std::string& entry : names) {
     // std::string compares as unsigned char, which is byte order.
@@ -110,8 +113,15 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
   const bool absolute = IsSeparator(name.front());
   const bool endsInSeparator = IsSeparator(name.back());
   struct stat info {};
+  // A save that has begun goes on whatever signal arrives; loading ends when asked to.
+  const OnInterrupt onInterrupt =
+      step == FileStep::OpenWrite ? OnInterrupt::Retry : OnInterrupt::EndRunWhenAsked;
+  const auto look = [&](const std::string& path, bool asLink) {
+    return RetryInterrupted(onInterrupt,
+                            [&] { return asLink ? fs.Lstat(path, &info) : fs.Stat(path, &info); });
+  };
   // A current directory that was removed still answers stat, with no links left.
-  if (!absolute && (fs.Stat(".", &info) != 0 || info.st_nlink == 0)) {
+  if (!absolute && (look(".", false) != 0 || info.st_nlink == 0)) {
     FatalError(kDeviceUnavailable, kPlaceNameCurrentDirectory);
   }
 
@@ -122,7 +132,7 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
     const bool last = i + 1 == components.size() && !endsInSeparator;
     std::string exact = JoinPath(path, components[i]);
     // The last component may be a link to a file not there yet: it exists as an entry.
-    const int found = last ? fs.Lstat(exact, &info) : fs.Stat(exact, &info);
+    const int found = look(exact, last);
     const int error = found == 0 ? 0 : errno;
     if (error == 0) {
       if (!last && !S_ISDIR(info.st_mode)) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
@@ -141,20 +151,19 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
     // The spelling as typed comes before any other letter case.
     if (!typed.empty() && typed[i] != components[i]) {
       std::string asTyped = JoinPath(path, typed[i]);
-      const int typedFound = last ? fs.Lstat(asTyped, &info) : fs.Stat(asTyped, &info);
-      if (typedFound == 0 && (last || S_ISDIR(info.st_mode))) {
+      if (look(asTyped, last) == 0 && (last || S_ISDIR(info.st_mode))) {
         path = std::move(asTyped);
         continue;
       }
     }
-    const std::string match = FindIgnoringCase(path, components[i], fs);
+    const std::string match = FindIgnoringCase(path, components[i], fs, onInterrupt);
     if (last) {
       path = match.empty() ? std::move(exact) : JoinPath(path, match);
       continue;
     }
     if (match.empty()) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
     path = JoinPath(path, match);
-    if (fs.Stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (look(path, false) != 0 || !S_ISDIR(info.st_mode)) {
       FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
     }
   }

@@ -179,6 +179,13 @@ bool CarryOverOwnerAndAttributes(FileSystem& fs, int from, int to, const struct 
     }
     if (Retry([&] { return fs.SetAttribute(to, name, value); }) != 0) return false;
   }
+  // The new file may have come with attributes of its own, such as an access list taken
+  // from the directory's default one: the old file had none of them, so they would change it.
+  std::vector<std::string> ownNames;
+  if (Retry([&] { return fs.ListAttributes(to, &ownNames); }) != 0) return false;
+  for (const std::string& name : ownNames) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) return false;
+  }
   return true;
 }
 
@@ -270,7 +277,7 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content) {
   // system that cannot reserve room says so (EOPNOTSUPP, EINVAL): then the write finds out.
   if (Retry([&] { return fs.Fallocate(fd, newLength); }) != 0) {
     const int error = errno;
-    if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS && error != EBADF) {
+    if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
       FailFileStep(FileStep::Transfer, error, kPlaceInPlaceReserve);
     }
   }

@@ -20,6 +20,12 @@ constexpr int kMaxLinkHops = 40;
 
 constexpr int kCreateAttempts = 3;
 
+// Saving goes on whatever signal arrives: a save that has begun is let finish.
+template <typename Call>
+auto Retry(Call call) {
+  return RetryInterrupted(OnInterrupt::Retry, call);
+}
+
 // The file a symbolic link finally names, so that the save replaces that file and the link
 // stays a link; any other path is its own target. A name that cannot be looked at is left
 // for the open to report.
@@ -27,18 +33,16 @@ std::string FinalTarget(const std::string& path, FileSystem& fs) {
   std::string target = path;
   for (int hops = 0;; ++hops) {
     struct stat info {};
-    if (fs.Lstat(target, &info) != 0 || !S_ISLNK(info.st_mode)) return target;
+    if (Retry([&] { return fs.Lstat(target, &info); }) != 0 || !S_ISLNK(info.st_mode)) {
+      return target;
+    }
     if (hops == kMaxLinkHops) FailFileStep(FileStep::OpenWrite, ELOOP, kPlaceWriteLink);
     std::string link;
-    if (fs.ReadLink(target, &link) != 0) FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteLink);
+    if (Retry([&] { return fs.ReadLink(target, &link); }) != 0)
+      FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteLink);
     target =
         !link.empty() && link.front() == '/' ? link : JoinPath(SplitPath(target).directory, link);
   }
-}
-
-template <typename Call>
-auto Retry(Call call) {
-  return RetryInterrupted(OnInterrupt::Retry, call);
 }
 
 // Opens the existing file without O_CREAT, so that a file of another user that we may write

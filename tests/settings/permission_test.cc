@@ -163,6 +163,28 @@ TEST(Permissions, WorldWritableFileInAStickyDirectorySavesUnderProtectedRegular)
   EXPECT_EQ(ListNames(dir / "sticky"), "MG.CFG");
 }
 
+// A FIFO whose read-write open is refused: the probe goes on to less access, and neither
+// open waits for another program.
+TEST(Permissions, FifoWithRefusedAccessIsAnUnavailableDeviceWithoutWaiting) {
+  const struct {
+    mode_t mode;
+    FailingPlace place;
+  } kCases[] = {
+      {0444, kPlaceProbeNotAFile},  // opened for reading only, then found out
+      {0222, kPlaceProbeOpen},      // write-only, and no program reads it
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    ScratchDirectory dir;
+    ASSERT_EQ(mkfifo((dir / "MG.CFG").c_str(), c.mode), 0);
+    chmod((dir / "MG.CFG").c_str(), c.mode);
+    SettingsRecord record;
+    const Outcome outcome = RunUnprivileged([&] { LoadConfigFile(dir / "MG.CFG", record); });
+    EXPECT_EQ(outcome.number, kDeviceUnavailable);
+    EXPECT_EQ(outcome.place, c.place);
+  }
+}
+
 TEST(Permissions, CommentsFileInAClosedCurrentDirectoryCannotBeCreated) {
   ScratchDirectory dir;
   chmod(dir.path().c_str(), 0555);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -188,6 +189,30 @@ TEST(SafeSave, KeepsExtendedAttributes) {
     EXPECT_STREQ(value, "kept");
     EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
   }
+}
+
+// A directory with a default access list gives every new file an access list of its own;
+// the old file, made before, has none, so a new file would change who may use it.
+TEST(SafeSave, AccessListTheOldFileLacksMakesTheSaveGoInPlace) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "MG.CFG", kOldContent, 0644);
+  // Version 2; owner rw, user 4242 r, group r, mask r, others r.
+  const std::uint32_t header = 2;
+  const struct {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, ~0u}, {0x02, 4, 4242}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
+  std::string list(reinterpret_cast<const char*>(&header), sizeof header);
+  list.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  if (setxattr(dir.path().c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "no access lists here (" << errno << ")";
+  }
+  const ino_t before = InodeOf(dir / "MG.CFG");
+  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
+  EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
+  EXPECT_LT(getxattr((dir / "MG.CFG").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
 }
 
 // Regression: the new file's name beside the old one was longer than a path may be, so a
