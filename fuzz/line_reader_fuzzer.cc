@@ -92,8 +92,16 @@ class MemoryFileSystem : public FileSystem {
   int ReadLink(const std::string&, std::string*) override { return Fail(EINVAL); }
   int Fchmod(int, mode_t) override { return Fail(EPERM); }
   int Fchown(int, uid_t, gid_t) override { return Fail(EPERM); }
-  int Rename(const std::string&, const std::string&) override { return Fail(EPERM); }
-  int Unlink(const std::string&) override { return Fail(EPERM); }
+  int OpenAt(int, const std::string&, int, mode_t) override { return Fail(ENOENT); }
+  ssize_t Pread(int, void*, size_t, off_t) override { return Fail(EBADF); }
+  ssize_t Pwrite(int, const void*, size_t, off_t) override { return Fail(EBADF); }
+  int Fallocate(int, off_t) override { return Fail(EBADF); }
+  int ClearNonBlocking(int fd) override { return fd == kDescriptor && open_ ? 0 : Fail(EBADF); }
+  int RenameAt(int, const std::string&, const std::string&) override { return Fail(EPERM); }
+  int UnlinkAt(int, const std::string&) override { return Fail(EPERM); }
+  int ListAttributes(int, std::vector<std::string>*) override { return Fail(ENOTSUP); }
+  int GetAttribute(int, const std::string&, std::string*) override { return Fail(ENOTSUP); }
+  int SetAttribute(int, const std::string&, const std::string&) override { return Fail(ENOTSUP); }
 
   bool open() const { return open_; }
 
@@ -106,7 +114,7 @@ class MemoryFileSystem : public FileSystem {
   int Describe(struct stat* info) const {
     *info = {};
     info->st_nlink = 1;
-    info->st_mode = (claim_ == LengthClaim::NotRegular ? S_IFIFO : S_IFREG) | 0644;
+    info->st_mode = (claim_ == LengthClaim::NotRegular ? S_IFCHR : S_IFREG) | 0644;
     off_t length = static_cast<off_t>(content_.size());
     if (claim_ == LengthClaim::Shorter) length /= 2;
     if (claim_ == LengthClaim::Longer) length = length * 2 + 100;

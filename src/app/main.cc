@@ -10,6 +10,7 @@
 #include "app/failing_places.h"
 #include "app/program.h"
 #include "console/terminal.h"
+#include "settings/file_names.h"
 #include "settings/file_system.h"
 #include "support/fatal_error.h"
 #include "support/program_end.h"
@@ -57,8 +58,10 @@ int Run(int argc, char** argv) {
   int status = 1;
   try {
     try {
-      RunEditor(CommandLineText({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}),
-                screen, terminal, terminal, RealFileSystem());
+      const std::span<const char* const> arguments{
+          argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
+      RememberNameAsTyped(CommandLineAsTyped(arguments));
+      RunEditor(CommandLineText(arguments), screen, terminal, terminal, RealFileSystem());
     } catch (const std::bad_alloc&) {
       FatalError(kOutOfMemory, kPlaceRun);
     }

@@ -22,7 +22,7 @@ void ShowUsage(ScreenBuffer& screen) {
 
 }  // namespace
 
-std::string CommandLineText(std::span<const char* const> arguments) {
+std::string CommandLineAsTyped(std::span<const char* const> arguments) {
   std::string text;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     if (i > 0) text += ' ';
@@ -30,6 +30,11 @@ std::string CommandLineText(std::span<const char* const> arguments) {
   }
   const auto first = text.find_first_not_of(' ');
   text.erase(0, first == std::string::npos ? text.size() : first);
+  return text;
+}
+
+std::string CommandLineText(std::span<const char* const> arguments) {
+  std::string text = CommandLineAsTyped(arguments);
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }

@@ -15,6 +15,9 @@ namespace dezaridu {
 // The configuration file's name: the arguments joined by single blanks, leading blanks
 // removed, a-z upper-cased and every other byte left as it is.
 std::string CommandLineText(std::span<const char* const> arguments);
+// The same without the upper-casing: the file of this spelling is looked for first after
+// the upper-cased one.
+std::string CommandLineAsTyped(std::span<const char* const> arguments);
 
 // Copies the edited texts back: fields 1-6 and 8-17 as they are; field 7 "B" exactly
 // gives "BANKRUPT", anything else "NOBANKRUPT".

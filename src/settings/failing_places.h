@@ -32,6 +32,8 @@ constexpr FailingPlace kPlaceProbeLength{0x0030, 0x0012};
 constexpr FailingPlace kPlaceProbeDirectory{0x0030, 0x0013};
 // Closing the probed file.
 constexpr FailingPlace kPlaceProbeClose{0x0030, 0x0014};
+// The name is a FIFO or a socket, which cannot hold the lines.
+constexpr FailingPlace kPlaceProbeNotAFile{0x0030, 0x0015};
 
 // Reading.
 // Opening the file for reading.
@@ -48,6 +50,8 @@ constexpr FailingPlace kPlaceReadPastEnd{0x0030, 0x0024};
 constexpr FailingPlace kPlaceReadLineMemory{0x0030, 0x0025};
 // Closing the file opened for reading.
 constexpr FailingPlace kPlaceReadClose{0x0030, 0x0026};
+// The file opened for reading is a FIFO or a socket.
+constexpr FailingPlace kPlaceReadNotAFile{0x0030, 0x0027};
 
 // Opening for writing and collecting the lines.
 // Opening the existing file for writing (nothing is written yet), or creating it.
@@ -58,8 +62,8 @@ constexpr FailingPlace kPlaceWriteLength{0x0030, 0x0031};
 constexpr FailingPlace kPlaceWriteLink{0x0030, 0x0032};
 // No memory left to collect the lines to write.
 constexpr FailingPlace kPlaceWriteLineMemory{0x0030, 0x0033};
-// Closing the old file after the new one took its place.
-constexpr FailingPlace kPlaceWriteClose{0x0030, 0x0034};
+// The file opened for writing is a FIFO or a socket.
+constexpr FailingPlace kPlaceWriteNotAFile{0x0030, 0x0035};
 
 // Saving through a new file that replaces the old one.
 // Creating the new file beside the old one.
@@ -76,9 +80,14 @@ constexpr FailingPlace kPlaceSaveClose{0x0030, 0x0044};
 constexpr FailingPlace kPlaceSaveRename{0x0030, 0x0045};
 // Flushing the directory that now names the new file.
 constexpr FailingPlace kPlaceSaveDirectoryFlush{0x0030, 0x0046};
+// Opening the directory that holds the file.
+constexpr FailingPlace kPlaceSaveDirectoryOpen{0x0030, 0x0047};
+// Taking the new file's owner and group, to compare them with the old one's.
+constexpr FailingPlace kPlaceSaveTempOwner{0x0030, 0x0048};
 
-// Saving in place (devices, FIFOs, hard-linked files, directories closed to new files).
-// Cutting the old content away.
+// Saving in place (devices, hard-linked files, directories closed to new files, files whose
+// owner, group or extended attributes a new file could not get).
+// Cutting the old file's tail away, behind the new lines.
 constexpr FailingPlace kPlaceInPlaceTruncate{0x0030, 0x0050};
 // Writing the lines over the old file.
 constexpr FailingPlace kPlaceInPlaceWrite{0x0030, 0x0051};
@@ -86,5 +95,11 @@ constexpr FailingPlace kPlaceInPlaceWrite{0x0030, 0x0051};
 constexpr FailingPlace kPlaceInPlaceFlush{0x0030, 0x0052};
 // Closing the rewritten file.
 constexpr FailingPlace kPlaceInPlaceClose{0x0030, 0x0053};
+// Reading the old bytes that the new ones will cover, to put them back on a failure.
+constexpr FailingPlace kPlaceInPlaceRead{0x0030, 0x0054};
+// Reserving room on the disk for the new lines.
+constexpr FailingPlace kPlaceInPlaceReserve{0x0030, 0x0055};
+// Flushing the file after its old tail was cut away.
+constexpr FailingPlace kPlaceInPlaceCutFlush{0x0030, 0x0056};
 
 }  // namespace dezaridu

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/failing_places.h"
+#include "settings/interrupted.h"
 
 namespace dezaridu {
 namespace {
@@ -32,9 +33,11 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `directory` that matches `component` ignoring case, the first in byte
 // order; empty when there is none or the directory cannot be listed.
 std::string FindIgnoringCase(const std::string& directory, const std::string& component,
-                             FileSystem& fs) {
+                             FileSystem& fs, OnInterrupt onInterrupt) {
   std::vector<std::string> names;
-  if (fs.ListDirectory(directory, &names) != 0) return {};
+  if (RetryInterrupted(onInterrupt, [&] { return fs.ListDirectory(directory, &names); }) != 0) {
+    return {};
+  }
   std::string best;
   for (const std::string& entry : names) {
     // std::string compares as unsigned char, which is byte order.
@@ -60,7 +63,25 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string& NameAsTyped() {
+  static std::string typed;
+  return typed;
+}
+
+// The components of the name as typed, when `name` is its upper-cased text; else none.
+std::vector<std::string> TypedComponents(std::string_view name) {
+  const std::string& typed = NameAsTyped();
+  if (typed.size() != name.size()) return {};
+  for (size_t i = 0; i < typed.size(); ++i) {
+    const char c = typed[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c) != name[i]) return {};
+  }
+  return SplitComponents(typed);
+}
+
 }  // namespace
+
+void RememberNameAsTyped(std::string typed) { NameAsTyped() = std::move(typed); }
 
 bool IsRefusedFileName(std::string_view name) {
   if (name.empty()) return true;
@@ -92,18 +113,26 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
   const bool absolute = IsSeparator(name.front());
   const bool endsInSeparator = IsSeparator(name.back());
   struct stat info {};
+  // A save that has begun goes on whatever signal arrives; loading ends when asked to.
+  const OnInterrupt onInterrupt =
+      step == FileStep::OpenWrite ? OnInterrupt::Retry : OnInterrupt::EndRunWhenAsked;
+  const auto look = [&](const std::string& path, bool asLink) {
+    return RetryInterrupted(onInterrupt,
+                            [&] { return asLink ? fs.Lstat(path, &info) : fs.Stat(path, &info); });
+  };
   // A current directory that was removed still answers stat, with no links left.
-  if (!absolute && (fs.Stat(".", &info) != 0 || info.st_nlink == 0)) {
+  if (!absolute && (look(".", false) != 0 || info.st_nlink == 0)) {
     FatalError(kDeviceUnavailable, kPlaceNameCurrentDirectory);
   }
 
   const std::vector<std::string> components = SplitComponents(name);
+  const std::vector<std::string> typed = TypedComponents(name);
   std::string path = absolute ? "/" : "";
   for (size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size() && !endsInSeparator;
     std::string exact = JoinPath(path, components[i]);
     // The last component may be a link to a file not there yet: it exists as an entry.
-    const int found = last ? fs.Lstat(exact, &info) : fs.Stat(exact, &info);
+    const int found = look(exact, last);
     const int error = found == 0 ? 0 : errno;
     if (error == 0) {
       if (!last && !S_ISDIR(info.st_mode)) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
@@ -119,14 +148,22 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
     if (error == ENOTDIR) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
     if (error != ENOENT) FailFileStep(step, error, kPlaceNameLookup);
 
-    const std::string match = FindIgnoringCase(path, components[i], fs);
+    // The spelling as typed comes before any other letter case.
+    if (!typed.empty() && typed[i] != components[i]) {
+      std::string asTyped = JoinPath(path, typed[i]);
+      if (look(asTyped, last) == 0 && (last || S_ISDIR(info.st_mode))) {
+        path = std::move(asTyped);
+        continue;
+      }
+    }
+    const std::string match = FindIgnoringCase(path, components[i], fs, onInterrupt);
     if (last) {
       path = match.empty() ? std::move(exact) : JoinPath(path, match);
       continue;
     }
     if (match.empty()) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
     path = JoinPath(path, match);
-    if (fs.Stat(path, &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (look(path, false) != 0 || !S_ISDIR(info.st_mode)) {
       FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
     }
   }

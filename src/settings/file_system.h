@@ -17,10 +17,21 @@ class FileSystem {
 
   // open(2); the descriptor is close-on-exec and never becomes a controlling terminal.
   virtual int Open(const std::string& path, int flags, mode_t mode) = 0;
+  // openat(2): `name` inside the directory open as `directory`, as Open does.
+  virtual int OpenAt(int directory, const std::string& name, int flags, mode_t mode) = 0;
   // read(2): 0 at the end of the file.
   virtual ssize_t Read(int fd, void* buffer, size_t size) = 0;
   // write(2): may write fewer bytes than given.
   virtual ssize_t Write(int fd, const void* data, size_t size) = 0;
+  // pread(2): from `offset`, 0 at the end of the file.
+  virtual ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) = 0;
+  // pwrite(2): at `offset`; may write fewer bytes than given.
+  virtual ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) = 0;
+  // fallocate(2) with FALLOC_FL_KEEP_SIZE: reserves room for the bytes 0 to `length`
+  // without changing the file's length.
+  virtual int Fallocate(int fd, off_t length) = 0;
+  // Clears O_NONBLOCK (fcntl(2)), so that a device is written as usual.
+  virtual int ClearNonBlocking(int fd) = 0;
   // fsync(2).
   virtual int Fsync(int fd) = 0;
   // ftruncate(2).
@@ -39,21 +50,32 @@ class FileSystem {
   virtual int Fchmod(int fd, mode_t mode) = 0;
   // fchown(2); -1 leaves that id as it is.
   virtual int Fchown(int fd, uid_t owner, gid_t group) = 0;
-  // rename(2): replaces `to` in one step.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // unlink(2).
-  virtual int Unlink(const std::string& path) = 0;
+  // renameat(2) within the directory open as `directory`: replaces `to` in one step.
+  virtual int RenameAt(int directory, const std::string& from, const std::string& to) = 0;
+  // unlinkat(2) of a file in the directory open as `directory`.
+  virtual int UnlinkAt(int directory, const std::string& name) = 0;
+  // flistxattr(2): the names of the file's extended attributes.
+  virtual int ListAttributes(int fd, std::vector<std::string>* names) = 0;
+  // fgetxattr(2) into `value`, whatever its length.
+  virtual int GetAttribute(int fd, const std::string& name, std::string* value) = 0;
+  // fsetxattr(2).
+  virtual int SetAttribute(int fd, const std::string& name, const std::string& value) = 0;
   // The entry names of a directory ("" is the current one), without "." and "..".
   virtual int ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
 };
 
-// The host's file system. A call interrupted by a signal is made again, so SIGTERM or
-// SIGHUP arriving mid-save never cuts the save short.
+// The host's file system. A call interrupted by a signal fails with EINTR, as the host's
+// does; RetryInterrupted (interrupted.h) decides whether it is made again.
 class PosixFileSystem : public FileSystem {
  public:
   int Open(const std::string& path, int flags, mode_t mode) override;
+  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override;
   ssize_t Read(int fd, void* buffer, size_t size) override;
   ssize_t Write(int fd, const void* data, size_t size) override;
+  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override;
+  int Fallocate(int fd, off_t length) override;
+  int ClearNonBlocking(int fd) override;
   int Fsync(int fd) override;
   int Ftruncate(int fd, off_t length) override;
   int Close(int fd) override;
@@ -63,8 +85,11 @@ class PosixFileSystem : public FileSystem {
   int ReadLink(const std::string& path, std::string* target) override;
   int Fchmod(int fd, mode_t mode) override;
   int Fchown(int fd, uid_t owner, gid_t group) override;
-  int Rename(const std::string& from, const std::string& to) override;
-  int Unlink(const std::string& path) override;
+  int RenameAt(int directory, const std::string& from, const std::string& to) override;
+  int UnlinkAt(int directory, const std::string& name) override;
+  int ListAttributes(int fd, std::vector<std::string>* names) override;
+  int GetAttribute(int fd, const std::string& name, std::string* value) override;
+  int SetAttribute(int fd, const std::string& name, const std::string& value) override;
   int ListDirectory(const std::string& path, std::vector<std::string>* names) override;
 };
 

@@ -6,6 +6,7 @@
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
+#include "settings/interrupted.h"
 #include "settings/text_file.h"
 
 namespace dezaridu {
@@ -17,15 +18,22 @@ bool IsRefusal(int error) {
          error == EISDIR || error == EBUSY || error == EAGAIN;
 }
 
+template <typename Call>
+auto EndRunWhenAsked(Call call) {
+  return RetryInterrupted(OnInterrupt::EndRunWhenAsked, call);
+}
+
 int OpenForProbe(const std::string& path, FileSystem& fs) {
   int error = 0;
-  // A read-only file passes the probe: the game's files are often write-protected.
+  // A read-only file passes the probe: the game's files are often write-protected. Never
+  // blocking, so that a FIFO is found out instead of waited on.
   for (const int access : {O_RDWR, O_WRONLY, O_RDONLY}) {
-    const int fd = fs.Open(path, access, 0);
+    const int fd = EndRunWhenAsked([&] { return fs.Open(path, access | O_NONBLOCK, 0); });
     if (fd >= 0) return fd;
     error = errno;
     if (error == ENOENT) {
-      const int created = fs.Open(path, access | O_CREAT, 0666);
+      const int created =
+          EndRunWhenAsked([&] { return fs.Open(path, access | O_CREAT | O_NONBLOCK, 0666); });
       if (created < 0) FailFileStep(FileStep::Probe, errno, kPlaceProbeCreate);
       return created;
     }
@@ -40,10 +48,13 @@ std::uint64_t ProbeFile(std::string_view name, FileSystem& fs) {
   const std::string path = ResolveFileName(name, FileStep::Probe, fs);
   OpenFile file(fs, OpenForProbe(path, fs));
   struct stat info {};
-  if (fs.Fstat(file.fd(), &info) != 0) FailFileStep(FileStep::Transfer, errno, kPlaceProbeLength);
+  if (EndRunWhenAsked([&] { return fs.Fstat(file.fd(), &info); }) != 0) {
+    FailFileStep(FileStep::Transfer, errno, kPlaceProbeLength);
+  }
   // A directory opens read-only, but it is no file of lines.
   if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, kPlaceProbeDirectory);
-  // Devices and FIFOs have no length: they are never read, only written.
+  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, kPlaceProbeNotAFile);
+  // Devices have no length: they are never read, only written.
   const std::uint64_t length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   if (const int error = file.Close()) FailFileStep(FileStep::Transfer, error, kPlaceProbeClose);
   return length;

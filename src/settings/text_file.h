@@ -14,6 +14,12 @@
 
 namespace dezaridu {
 
+// False for what cannot hold lines although it opens: a FIFO or a socket. Directories are
+// refused by the open steps; devices such as /dev/null are used as they are.
+inline bool CanHoldLines(const struct stat& info) {
+  return !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode);
+}
+
 // The length of the file `name` in bytes. A missing file is created empty; an existing one
 // is opened read-write, else write-only, else read-only, and keeps its content.
 std::uint64_t ProbeFile(std::string_view name, FileSystem& fs);

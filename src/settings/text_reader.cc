@@ -12,6 +12,7 @@
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
+#include "settings/interrupted.h"
 #include "settings/text_file.h"
 
 namespace dezaridu {
@@ -35,6 +36,11 @@ const char* NextByteWithARule(const char* from, const char* end) {
   return nearest;
 }
 
+template <typename Call>
+auto EndRunWhenAsked(Call call) {
+  return RetryInterrupted(OnInterrupt::EndRunWhenAsked, call);
+}
+
 }  // namespace
 
 TextReader::TextReader(OpenFile file, std::uint64_t length)
@@ -42,18 +48,26 @@ TextReader::TextReader(OpenFile file, std::uint64_t length)
 
 TextReader TextReader::OpenForReading(std::string_view name, FileSystem& fs) {
   const std::string path = ResolveFileName(name, FileStep::OpenRead, fs);
-  const int fd = fs.Open(path, O_RDONLY, 0);
+  // Never blocking, so that a FIFO is found out instead of waited on.
+  const int fd = EndRunWhenAsked([&] { return fs.Open(path, O_RDONLY | O_NONBLOCK, 0); });
   if (fd < 0) FailFileStep(FileStep::OpenRead, errno, kPlaceReadOpen);
   OpenFile file(fs, fd);
   struct stat info {};
-  if (fs.Fstat(fd, &info) != 0) FailFileStep(FileStep::Transfer, errno, kPlaceReadLength);
+  if (EndRunWhenAsked([&] { return fs.Fstat(fd, &info); }) != 0) {
+    FailFileStep(FileStep::Transfer, errno, kPlaceReadLength);
+  }
   if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, kPlaceReadDirectory);
+  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, kPlaceReadNotAFile);
+  if (!S_ISREG(info.st_mode) && EndRunWhenAsked([&] { return fs.ClearNonBlocking(fd); }) != 0) {
+    FailFileStep(FileStep::Transfer, errno, kPlaceReadLength);
+  }
   const std::uint64_t length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
   return TextReader(std::move(file), length);
 }
 
 void TextReader::Refill() {
-  const ssize_t n = file_.fs().Read(file_.fd(), buffer_.data(), buffer_.size());
+  const ssize_t n =
+      EndRunWhenAsked([&] { return file_.fs().Read(file_.fd(), buffer_.data(), buffer_.size()); });
   if (n < 0) FailFileStep(FileStep::Transfer, errno, kPlaceReadLine);
   next_ = 0;
   end_ = static_cast<size_t>(n);

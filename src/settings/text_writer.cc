@@ -9,6 +9,7 @@
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
+#include "settings/interrupted.h"
 #include "settings/save_file.h"
 #include "settings/text_file.h"
 
@@ -17,19 +18,52 @@ namespace {
 
 constexpr int kMaxLinkHops = 40;
 
+constexpr int kCreateAttempts = 3;
+
+// Saving goes on whatever signal arrives: a save that has begun is let finish.
+template <typename Call>
+auto Retry(Call call) {
+  return RetryInterrupted(OnInterrupt::Retry, call);
+}
+
 // The file a symbolic link finally names, so that the save replaces that file and the link
-// stays a link; any other path is its own target.
+// stays a link; any other path is its own target. A name that cannot be looked at is left
+// for the open to report.
 std::string FinalTarget(const std::string& path, FileSystem& fs) {
   std::string target = path;
   for (int hops = 0;; ++hops) {
     struct stat info {};
-    if (fs.Lstat(target, &info) != 0) FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteLink);
-    if (!S_ISLNK(info.st_mode)) return target;
+    if (Retry([&] { return fs.Lstat(target, &info); }) != 0 || !S_ISLNK(info.st_mode)) {
+      return target;
+    }
     if (hops == kMaxLinkHops) FailFileStep(FileStep::OpenWrite, ELOOP, kPlaceWriteLink);
     std::string link;
-    if (fs.ReadLink(target, &link) != 0) FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteLink);
+    if (Retry([&] { return fs.ReadLink(target, &link); }) != 0)
+      FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteLink);
     target =
         !link.empty() && link.front() == '/' ? link : JoinPath(SplitPath(target).directory, link);
+  }
+}
+
+// Opens the existing file without O_CREAT, so that a file of another user that we may write
+// is not refused for sitting in a sticky directory (fs.protected_regular); only a missing
+// file is created, and only as a new one. Read access too where we have it, so that a save
+// in place can keep the old bytes. Never blocks: a FIFO without a reader opens at once.
+int OpenOrCreate(const std::string& path, FileSystem& fs) {
+  for (int attempt = 1;; ++attempt) {
+    int fd = Retry([&] { return fs.Open(path, O_RDWR | O_NONBLOCK, 0); });
+    if (fd >= 0) return fd;
+    if (errno == EACCES || errno == EPERM) {
+      fd = Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
+      if (fd >= 0) return fd;
+    }
+    if (errno != ENOENT) FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteOpen);
+    fd = Retry([&] { return fs.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666); });
+    if (fd >= 0) return fd;
+    // Made by someone else since we looked: open that one.
+    if (errno != EEXIST || attempt == kCreateAttempts) {
+      FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteOpen);
+    }
   }
 }
 
@@ -40,14 +74,19 @@ TextWriter::TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, s
 
 TextWriter TextWriter::OpenForWriting(std::string_view name, FileSystem& fs) {
   const std::string path = ResolveFileName(name, FileStep::OpenWrite, fs);
+  std::string target = FinalTarget(path, fs);
   // No O_TRUNC: this open only asks whether the file may be written, and creates it when
   // missing. The old content stays until the new one is whole.
-  const int fd = fs.Open(path, O_WRONLY | O_CREAT, 0666);
-  if (fd < 0) FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteOpen);
+  const int fd = OpenOrCreate(target, fs);
   OpenFile file(fs, fd);
   struct stat info {};
-  if (fs.Fstat(fd, &info) != 0) FailFileStep(FileStep::Transfer, errno, kPlaceWriteLength);
-  std::string target = FinalTarget(path, fs);
+  if (Retry([&] { return fs.Fstat(fd, &info); }) != 0) {
+    FailFileStep(FileStep::Transfer, errno, kPlaceWriteLength);
+  }
+  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, kPlaceWriteNotAFile);
+  if (!S_ISREG(info.st_mode) && Retry([&] { return fs.ClearNonBlocking(fd); }) != 0) {
+    FailFileStep(FileStep::Transfer, errno, kPlaceWriteLength);
+  }
   return TextWriter(fs, std::move(file), info, std::move(target));
 }
 

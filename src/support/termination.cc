@@ -83,4 +83,6 @@ bool TakeResizeRequest() {
   return seen;
 }
 
+void RequestTermination() { terminationSignal = 1; }
+
 }  // namespace dezaridu

@@ -18,6 +18,9 @@ void DrainSignalWakeFd();
 // True once SIGTERM or SIGHUP has arrived (stays true).
 bool TerminationRequested();
 
+// Records a termination request as SIGTERM would (for tests of the calls it interrupts).
+void RequestTermination();
+
 // True once after each SIGWINCH (reading clears it).
 bool TakeResizeRequest();
 

@@ -1,6 +1,7 @@
 // A run whose files cannot be loaded ends before the form with the file's message, and
 // leaves the directory as it found it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <regex>
@@ -62,6 +63,44 @@ TEST(LoadFailure, EndsBeforeTheFormWithTheMessageAndCreatesNothing) {
     // The title is up, the form is not.
     EXPECT_EQ(session.Screen().RowText(3), "") << session.Dump();
     EXPECT_EQ(Contents(dir), c.before);
+  }
+}
+
+// A FIFO as either file: no other program will ever write to it, so the run must not wait
+// for one.
+TEST(LoadFailure, FifoIsAnUnavailableDeviceAndNeverWaitedOn) {
+  const struct {
+    const char* what;
+    const char* fifo;
+    Files regular;
+  } kCases[] = {
+      {"the configuration file", "MG.CFG", {}},
+      {"the comments file", "MG.TXT", {{"MG.CFG", "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n"}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    ScratchDir out;
+    for (const auto& [name, bytes] : c.regular) dir.Write(name, bytes);
+    ASSERT_EQ(mkfifo(dir.PathOf(c.fifo).c_str(), 0666), 0);
+    SessionOptions options;
+    options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+    options.workingDirectory = dir.Path();
+    options.standardOutput = Stream::ToFile(out.PathOf("report.txt"));
+    PtySession session(options);
+    auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Dump();
+    EXPECT_EQ(status->Describe(), "exit 1");
+    EXPECT_TRUE(std::regex_match(
+        out.Read("report.txt").value_or(""),
+        std::regex(
+            "\r\nDevice unavailable in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+        << out.Read("report.txt").value_or("");
+    EXPECT_EQ(session.Screen().RowText(3), "") << session.Dump();
+    struct stat info {};
+    ASSERT_EQ(lstat(dir.PathOf(c.fifo).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    for (const auto& [name, bytes] : c.regular) EXPECT_EQ(dir.Read(name), bytes);
   }
 }
 

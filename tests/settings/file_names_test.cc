@@ -93,6 +93,22 @@ TEST(FileNames, ResolveBySeparatorsAndLetterCase) {
   }
 }
 
+// The spelling as typed, component by component, before the first match in byte order;
+// only for the name that was typed.
+TEST(FileNames, SpellingAsTypedComesBeforeOtherLetterCases) {
+  ScratchDirectory dir;
+  for (const char* d : {"BBs", "Bbs", "bbs"}) mkdir((dir / d).c_str(), 0755);
+  for (const char* f : {"Bbs/Mg.cfg", "Bbs/mg.cfg", "Bbs/MG.TXT", "Bbs/mg.txt"}) {
+    WriteBytes(dir / f, "");
+  }
+  CurrentDirectory inside(dir.path());
+  RememberNameAsTyped("Bbs\\mg.cfg");
+  EXPECT_EQ(ResolveFileName("BBS\\MG.CFG", FileStep::Probe, RealFileSystem()), "Bbs/mg.cfg");
+  EXPECT_EQ(ResolveFileName("BBS\\MG.TXT", FileStep::Probe, RealFileSystem()), "BBs/MG.TXT");
+  RememberNameAsTyped("");
+  EXPECT_EQ(ResolveFileName("BBS\\MG.CFG", FileStep::Probe, RealFileSystem()), "BBs/MG.CFG");
+}
+
 TEST(FileNames, UpperCaseNameLoadsAndSavesTheLowerCaseFile) {
   ScratchDirectory dir;
   mkdir((dir / "home").c_str(), 0755);

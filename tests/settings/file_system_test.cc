@@ -1,74 +1,101 @@
-// The host file system seam: interrupted calls are made again, and a fatal error on the
-// way out leaves no descriptor open.
+// Interrupted calls, and descriptors: a fatal error on the way out leaves none open.
 #include "settings/file_system.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <fstream>
+#include <cerrno>
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "failing_file_system.h"
 #include "scratch.h"
 #include "settings/settings_files.h"
+#include "support/termination.h"
 
 namespace dezaridu {
 namespace {
 
-std::atomic<int> interruptions{0};
-
-void CountInterruption(int) { interruptions.fetch_add(1); }
-
-// The state letter of thread `tid` from /proc: 'S' while it sleeps in a call.
-char ThreadState(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t close = line.rfind(')');
-  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
-}
-
 // The descriptors this process holds, as /proc lists them.
 std::string OpenDescriptors() { return ListNames("/proc/self/fd"); }
 
-TEST(PosixFileSystem, ReadInterruptedBySignalIsMadeAgain) {
-  // Without SA_RESTART the kernel hands EINTR back, as it would for any handler
-  // installed that way.
-  struct sigaction action {
-  }, previous{};
-  action.sa_handler = CountInterruption;
-  sigemptyset(&action.sa_mask);
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
-  int channel[2];
-  ASSERT_EQ(pipe(channel), 0);
-  const pid_t reader = static_cast<pid_t>(syscall(SYS_gettid));
-  const pthread_t readerThread = pthread_self();
-  interruptions = 0;
-  std::thread interrupter([&] {
-    // Interrupt the read while it waits (several times), then let it finish.
-    for (int sent = 0; sent < 3;) {
-      if (ThreadState(reader) == 'S') {
-        pthread_kill(readerThread, SIGUSR1);
-        ++sent;
-        while (interruptions < sent) std::this_thread::yield();
-      }
-      std::this_thread::yield();
+constexpr char kSevenLines[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
+constexpr char kSavedLines[] = "s\r\ns\r\ns\r\ns\r\ns\r\ns\r\ns\r\n";
+
+// How an action ended in a child process (the termination flag, once set, stays set).
+enum class Ending { Normally, Terminated, Fatal, Otherwise };
+
+Ending RunForked(const std::function<void()>& action) {
+  const pid_t child = fork();
+  if (child == 0) {
+    try {
+      action();
+    } catch (const TerminationRaised&) {
+      _exit(10);
+    } catch (const FatalErrorRaised&) {
+      _exit(20);
     }
-    const char byte = 'x';
-    EXPECT_EQ(write(channel[1], &byte, 1), 1);
-  });
-  char byte = 0;
-  EXPECT_EQ(RealFileSystem().Read(channel[0], &byte, 1), 1);
-  EXPECT_EQ(byte, 'x');
-  interrupter.join();
-  EXPECT_EQ(interruptions, 3);
-  close(channel[0]);
-  close(channel[1]);
-  sigaction(SIGUSR1, &previous, nullptr);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return Ending::Otherwise;
+  switch (WEXITSTATUS(status)) {
+    case 0:
+      return Ending::Normally;
+    case 10:
+      return Ending::Terminated;
+    case 20:
+      return Ending::Fatal;
+  }
+  return Ending::Otherwise;
+}
+
+// A call interrupted by a signal is made again, unless SIGTERM or SIGHUP asked the run to
+// end while it was loading; a save goes on to the end whatever arrived.
+TEST(InterruptedCalls, AreMadeAgainUnlessTheRunShouldEnd) {
+  const struct {
+    const char* what;
+    bool saving;
+    Call call;
+    bool terminationRequested;
+    Ending ending;
+  } kCases[] = {
+      {"probe open", false, Call::Open, false, Ending::Normally},
+      {"read", false, Call::Read, false, Ending::Normally},
+      {"probe open, asked to end", false, Call::Open, true, Ending::Terminated},
+      {"read, asked to end", false, Call::Read, true, Ending::Terminated},
+      {"save open, asked to end", true, Call::Open, true, Ending::Normally},
+      {"save write, asked to end", true, Call::Write, true, Ending::Normally},
+      {"save rename, asked to end", true, Call::RenameAt, true, Ending::Normally},
+      {"save flush, asked to end", true, Call::Fsync, true, Ending::Normally},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    WriteBytes(dir / "MG.CFG", kSevenLines);
+    const Ending ending = RunForked([&] {
+      if (c.terminationRequested) RequestTermination();
+      FailingFileSystem fs;
+      fs.FailOn(c.call, EINTR, "", 0, 3);
+      SettingsRecord record;
+      if (c.saving) {
+        for (std::string* member :
+             {&record.bbsFilePath, &record.bbsName, &record.sysopFirstName, &record.sysopLastName,
+              &record.playsPerDay, &record.jokerProbability, &record.bankruptMode}) {
+          *member = "s";
+        }
+        SaveConfigFile(dir / "MG.CFG", record, fs);
+      } else {
+        LoadConfigFile(dir / "MG.CFG", record, fs);
+        if (record.bankruptMode != "7") _exit(30);
+      }
+      if (fs.failed() != 3) _exit(31);
+    });
+    EXPECT_EQ(ending, c.ending);
+    EXPECT_EQ(ReadBytes(dir / "MG.CFG"), c.saving ? kSavedLines : kSevenLines);
+  }
 }
 
 TEST(OpenFile, FatalErrorsLeaveNoFileOpen) {

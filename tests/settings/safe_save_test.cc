@@ -2,10 +2,15 @@
 // files that cannot be replaced are written in place.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -93,62 +98,6 @@ TEST(SafeSave, HardLinkedFileIsWrittenInPlace) {
   EXPECT_EQ(ListNames(dir.path()), "MG.CFG copy");
 }
 
-TEST(SafeSave, FifoIsWrittenInPlace) {
-  ScratchDirectory dir;
-  ASSERT_EQ(mkfifo((dir / "MG.CFG").c_str(), 0644), 0);
-  std::string received;
-  std::thread reader([&] {
-    std::ifstream in(dir / "MG.CFG", std::ios::binary);
-    received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  });
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
-  reader.join();
-  EXPECT_EQ(received, kNewContent);
-  struct stat info {};
-  lstat((dir / "MG.CFG").c_str(), &info);
-  EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
-}
-
-// Regression: writing over the old file lost it when the disk filled or a write failed
-// half-way. Every step of the save is made to fail in turn; the old file must stay whole,
-// no new file may be left behind, and the message must be the one for the failure.
-TEST(SafeSave, FailedSaveNoLongerDamagesTheOldFile) {
-  const struct {
-    const char* step;
-    Call call;
-    int error;
-    const char* pathPart;
-    int number;
-    FailingPlace place;
-  } kCases[] = {
-      {"create new file, no room", Call::Open, ENOSPC, "/.MG.CFG.", kTooManyFiles,
-       kPlaceSaveTempCreate},
-      {"create new file, I/O", Call::Open, EIO, "/.MG.CFG.", kDeviceIoError, kPlaceSaveTempCreate},
-      {"permission bits", Call::Fchmod, EPERM, "/.MG.CFG.", kPathFileAccessError,
-       kPlaceSaveTempMode},
-      {"write, disk full", Call::Write, ENOSPC, "/.MG.CFG.", kDiskFull, kPlaceSaveWrite},
-      {"write, quota", Call::Write, EDQUOT, "/.MG.CFG.", kDiskFull, kPlaceSaveWrite},
-      {"write, I/O", Call::Write, EIO, "/.MG.CFG.", kDeviceIoError, kPlaceSaveWrite},
-      {"flush", Call::Fsync, EIO, "/.MG.CFG.", kDeviceIoError, kPlaceSaveFlush},
-      {"flush, disk full", Call::Fsync, ENOSPC, "/.MG.CFG.", kDiskFull, kPlaceSaveFlush},
-      {"close", Call::Close, EIO, "/.MG.CFG.", kDeviceIoError, kPlaceSaveClose},
-      {"rename", Call::Rename, EIO, "/MG.CFG", kDeviceIoError, kPlaceSaveRename},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.step);
-    ScratchDirectory dir;
-    WriteBytes(dir / "MG.CFG", kOldContent);
-    FailingFileSystem fs;
-    fs.FailOn(c.call, c.error, c.pathPart);
-    const Outcome outcome = RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); });
-    EXPECT_EQ(outcome.number, c.number);
-    EXPECT_EQ(outcome.place, c.place);
-    EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kOldContent);
-    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
-  }
-}
-
 TEST(SafeSave, DiskFillingAfterAShortWriteKeepsTheOldFile) {
   ScratchDirectory dir;
   WriteBytes(dir / "MG.CFG", kOldContent);
@@ -192,8 +141,8 @@ TEST(SafeSave, WritesInPlaceWhereNoNewFileCanBeMadeOrRenamed) {
     Call call;
     int error;
   } kCases[] = {
-      {"directory refuses new files", Call::Open, EACCES},
-      {"file mounted on its own", Call::Rename, EBUSY},
+      {"directory refuses new files", Call::OpenAt, EACCES},
+      {"file mounted on its own", Call::RenameAt, EBUSY},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -201,7 +150,7 @@ TEST(SafeSave, WritesInPlaceWhereNoNewFileCanBeMadeOrRenamed) {
     WriteBytes(dir / "MG.CFG", kOldContent);
     const ino_t before = InodeOf(dir / "MG.CFG");
     FailingFileSystem fs;
-    fs.FailOn(c.call, c.error, c.call == Call::Open ? "/.MG.CFG." : "/MG.CFG");
+    fs.FailOn(c.call, c.error, c.call == Call::OpenAt ? "/.MG.CFG." : "/MG.CFG");
     SaveConfigFile(dir / "MG.CFG", NewSettings(), fs);
     EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
     EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
@@ -209,28 +158,139 @@ TEST(SafeSave, WritesInPlaceWhereNoNewFileCanBeMadeOrRenamed) {
   }
 }
 
-TEST(SafeSave, InPlaceWriteThatFailsReportsItsMessage) {
+// Extended attributes (user attributes here; ACLs and security labels are kept the same
+// way) go to the new file; where one cannot be set, the file is written in place and
+// keeps them all.
+TEST(SafeSave, KeepsExtendedAttributes) {
+  constexpr char kName[] = "user.dezaridu.note";
   const struct {
-    Call call;
-    int error;
-    int number;
-    FailingPlace place;
+    const char* why;
+    bool setFails;
+    bool replaced;
   } kCases[] = {
-      {Call::Ftruncate, EIO, kDeviceIoError, kPlaceInPlaceTruncate},
-      {Call::Write, ENOSPC, kDiskFull, kPlaceInPlaceWrite},
-      {Call::Fsync, EIO, kDeviceIoError, kPlaceInPlaceFlush},
-      {Call::Close, EDQUOT, kDiskFull, kPlaceInPlaceClose},
+      {"copied to the new file", false, true},
+      {"cannot be set: written in place", true, false},
   };
   for (const auto& c : kCases) {
+    SCOPED_TRACE(c.why);
     ScratchDirectory dir;
     WriteBytes(dir / "MG.CFG", kOldContent);
-    ASSERT_EQ(link((dir / "MG.CFG").c_str(), (dir / "copy").c_str()), 0);
+    if (setxattr((dir / "MG.CFG").c_str(), kName, "kept", 4, 0) != 0) {
+      GTEST_SKIP() << "no user extended attributes here (" << errno << ")";
+    }
+    const ino_t before = InodeOf(dir / "MG.CFG");
     FailingFileSystem fs;
-    fs.FailOn(c.call, c.error, "/MG.CFG");
-    const Outcome outcome = RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); });
-    EXPECT_EQ(outcome.number, c.number) << static_cast<int>(c.call);
-    EXPECT_EQ(outcome.place, c.place) << static_cast<int>(c.call);
+    if (c.setFails) fs.FailOn(Call::SetAttribute, EPERM);
+    EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); }).number, 0);
+    EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
+    EXPECT_EQ(InodeOf(dir / "MG.CFG") != before, c.replaced);
+    char value[16] = {};
+    EXPECT_EQ(getxattr((dir / "MG.CFG").c_str(), kName, value, sizeof value), 4);
+    EXPECT_STREQ(value, "kept");
+    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
   }
+}
+
+// A directory with a default access list gives every new file an access list of its own;
+// the old file, made before, has none, so a new file would change who may use it.
+TEST(SafeSave, AccessListTheOldFileLacksMakesTheSaveGoInPlace) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "MG.CFG", kOldContent, 0644);
+  // Version 2; owner rw, user 4242 r, group r, mask r, others r.
+  const std::uint32_t header = 2;
+  const struct {
+    std::uint16_t tag, permissions;
+    std::uint32_t id;
+  } entries[] = {{0x01, 6, ~0u}, {0x02, 4, 4242}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
+  std::string list(reinterpret_cast<const char*>(&header), sizeof header);
+  list.append(reinterpret_cast<const char*>(entries), sizeof entries);
+  if (setxattr(dir.path().c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0) {
+    GTEST_SKIP() << "no access lists here (" << errno << ")";
+  }
+  const ino_t before = InodeOf(dir / "MG.CFG");
+  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
+  EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
+  EXPECT_LT(getxattr((dir / "MG.CFG").c_str(), "system.posix_acl_access", nullptr, 0), 0);
+  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+}
+
+// Regression: the new file's name beside the old one was longer than a path may be, so a
+// name near the limit loaded but never saved.
+TEST(SafeSave, NameNearThePathLimitLoadsAndSaves) {
+  constexpr size_t kLength = 4090;
+  ScratchDirectory dir;
+  // Directories of up to 200 bytes, then a file name of 220 to 250 bytes: the new file's
+  // name beside it would take the path past the limit.
+  std::string path = dir.path();
+  for (size_t left = kLength - path.size() - 1; left > 250; left = kLength - path.size() - 1) {
+    path += "/" + std::string(std::min<size_t>(200, left - 221), 'D');
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+  }
+  path += "/" + std::string(kLength - path.size() - 1, 'F');
+  ASSERT_EQ(path.size(), kLength);
+  WriteBytes(path, kOldContent);
+  SettingsRecord record;
+  EXPECT_EQ(RunCatching([&] { LoadConfigFile(path, record); }).number, 0);
+  EXPECT_EQ(record.bankruptMode, "old");
+  EXPECT_EQ(RunCatching([&] { SaveConfigFile(path, NewSettings()); }).number, 0);
+  EXPECT_EQ(ReadBytes(path), kNewContent);
+}
+
+// A FIFO or a socket opens (or refuses to) without waiting for another program, and is
+// no settings file.
+TEST(SafeSave, FifoOrSocketIsAnUnavailableDeviceWithoutWaiting) {
+  const struct {
+    const char* what;
+    bool socket;
+    bool saving;
+    FailingPlace place;
+  } kCases[] = {
+      {"FIFO, loading", false, false, kPlaceProbeNotAFile},
+      {"FIFO, saving", false, true, kPlaceWriteNotAFile},
+      {"socket, loading", true, false, kPlaceProbeOpen},
+      {"socket, saving", true, true, kPlaceWriteOpen},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDirectory dir;
+    const std::string path = dir / "MG.CFG";
+    int listener = -1;
+    if (c.socket) {
+      listener = socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.size(), sizeof address.sun_path);
+      path.copy(address.sun_path, path.size());
+      ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    } else {
+      ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    }
+    SettingsRecord record;
+    const Outcome outcome = RunCatching([&] {
+      if (c.saving) {
+        SaveConfigFile(path, NewSettings());
+      } else {
+        LoadConfigFile(path, record);
+      }
+    });
+    EXPECT_EQ(outcome.number, kDeviceUnavailable);
+    EXPECT_EQ(outcome.place, c.place);
+    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    if (listener >= 0) close(listener);
+  }
+}
+
+// A directory that cannot be flushed (EINVAL) is no failure; other flush failures are
+// reported (the fault matrix has them).
+TEST(SafeSave, DirectoryThatCannotBeFlushedIsNoFailure) {
+  ScratchDirectory dir;
+  WriteBytes(dir / "MG.CFG", kOldContent);
+  FailingFileSystem fs;
+  const size_t fault = fs.FailOn(Call::Fsync, EINVAL, dir.path(), 1);
+  EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); }).number, 0);
+  EXPECT_EQ(fs.fired(fault), 1);
+  EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
 }
 
 // A real full disk: a small tmpfs mounted for the test where the host allows it (root,
