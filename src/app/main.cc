@@ -75,6 +75,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace dezaridu;
+  RepairStandardDescriptors();
   std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   try {

@@ -4,6 +4,10 @@
 
 namespace dezaridu {
 
+// Puts /dev/null on each of descriptors 0, 1 and 2 that is closed, so that nothing the
+// program opens later lands there (a self-pipe on 0 would be read as keys). Call first.
+void RepairStandardDescriptors();
+
 // SIGINT, SIGQUIT and SIGTSTP are ignored (Ctrl-C reaches the editor as a key);
 // SIGTERM and SIGHUP ask the run to end; SIGWINCH asks for a full redraw; SIGPIPE is
 // ignored so that a closed terminal shows up as a failed write. Call once at start.

@@ -135,12 +135,16 @@ PtySession::PtySession(SessionOptions options)
       if (fd < 0 || dup2(fd, 0) < 0) ChildFail("standard input");
     } else if (in.kind == Stream::Pipe && dup2(childStdin, 0) < 0) {
       ChildFail("standard input");
+    } else if (in.kind == Stream::Closed) {
+      close(0);
     }
     if (out.kind == Stream::File) {
       int fd = open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) ChildFail("standard output");
     } else if (out.kind == Stream::Pipe && dup2(childStdout, 1) < 0) {
       ChildFail("standard output");
+    } else if (out.kind == Stream::Closed) {
+      close(1);
     }
     execve(argv[0], argv.data(), envp.data());
     ChildFail(argv[0]);

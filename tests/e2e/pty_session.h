@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 
 // Where the child's standard input or output goes.
 struct Stream {
-  enum Kind { Terminal, File, Pipe };
+  enum Kind { Terminal, File, Pipe, Closed };
   Kind kind = Terminal;
   std::string path;  // for File: read from (stdin) or created and truncated (stdout)
 
@@ -32,6 +32,8 @@ struct Stream {
   // Standard input: the test writes with WriteStdin and ends it with CloseStdin.
   // Standard output: collected, see StdoutPipeData.
   static Stream ThroughPipe() { return {Pipe, {}}; }
+  // The descriptor is closed when the program starts (`<&-`, `>&-`).
+  static Stream ClosedStream() { return {Closed, {}}; }
 };
 
 struct SessionOptions {

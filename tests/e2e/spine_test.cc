@@ -350,6 +350,9 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
       {"empty file", Stream::File, ""},
       {"file typing into field 1", Stream::File, "HELLO"},
       {"pipe typing into field 1", Stream::Pipe, "HELLO"},
+      // Closed, it must not be taken by a descriptor the program opens (its signal pipe
+      // would then be read as keys for ever).
+      {"closed standard input", Stream::Closed, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -360,8 +363,10 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
     if (c.kind == Stream::File) {
       in.Write("keys.in", c.keys);
       options.standardInput = Stream::ToFile(in.PathOf("keys.in"));
-    } else {
+    } else if (c.kind == Stream::Pipe) {
       options.standardInput = Stream::ThroughPipe();
+    } else {
+      options.standardInput = Stream::ClosedStream();
     }
     PtySession session(options);
     if (c.kind == Stream::Pipe) {
