@@ -154,8 +154,8 @@ TEST(TerminalTest, ReportGoesBelowTheScreenAndTheLineEndFollowsIt) {
     std::string report;
     std::string_view handBackEnd;
   } kCases[] = {
-      {"report ends with a line end", FatalReportText(kFileNotFound, {0x0030, 0x0010}),
-       "\x1b[?25h\x1b[0m"},
+      {"report ends with a line end",
+       std::string(FatalReportText(kFileNotFound, {0x0030, 0x0010}).View()), "\x1b[?25h\x1b[0m"},
       {"report ends in the middle of a line", "\r\nHit any key to return to system",
        "\x1b[?25h\x1b[0m\r\n"},
   };

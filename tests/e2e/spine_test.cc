@@ -74,6 +74,16 @@ testing::AssertionResult HandedBack(const PtySession& session) {
   return result;
 }
 
+// After a run cut short (SIGTERM, SIGHUP, input running out, another signal) the shell's
+// prompt starts on the line below row 25: on a 25-row terminal everything moved up one row,
+// the form's empty row 25 now on row 24.
+bool PromptBelowTheForm(const VirtualTerminal& t) {
+  const CursorInfo cursor = t.Cursor();
+  return cursor.row == 25 && cursor.column == 1 && t.RowText(25).empty() && t.RowText(24).empty();
+}
+
+constexpr char kEscHelp[] = "                           Press ESC to end editing";
+
 class SpineTest : public testing::Test {
  protected:
   SessionOptions Options(const std::vector<std::string>& arguments) const {
@@ -324,6 +334,7 @@ TEST_F(SpineTest, TerminationSignalsEndAtOnceWithStatus1) {
     session.SendSignal(c.signal);
     ExpectExit(session, 1);
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(session.Screen())) << session.Dump();
     for (const std::string& name : dir.Entries()) {
       EXPECT_EQ(dir.Read(name), "") << name << " was saved";
     }
@@ -375,10 +386,11 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
     }
     ExpectExit(session, 1);
     const VirtualTerminal& t = session.Screen();
-    EXPECT_EQ(t.RowText(1), kTitleRow) << session.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(t)) << session.Dump();
+    EXPECT_EQ(t.FindRow(kEscHelp), 23) << session.Dump();
     EXPECT_EQ(t.FindRow("Updating MG.CFG"), 0);
     if (!c.keys.empty()) {
-      EXPECT_EQ(t.Text(3, 35, 5), c.keys) << session.Dump();
+      EXPECT_EQ(t.Text(2, 35, 5), c.keys) << session.Dump();
     }
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
     for (const std::string& name : dir.Entries()) {
