@@ -91,6 +91,14 @@ class PtySession {
   // screen has shown means it waits for its key: input sent earlier might still be
   // thrown away as typed ahead. False if it ended or the timeout passed.
   bool WaitUntilBlocked(std::chrono::milliseconds timeout = kDefaultTimeout);
+  // Polls until the program sleeps waiting for the terminal to take output: in `write`, or
+  // in a poll on one descriptor (its key wait polls two). Meant for a session that stopped
+  // reading. False if it ended or the timeout passed.
+  bool WaitUntilBlockedWriting(std::chrono::milliseconds timeout = kDefaultTimeout);
+  // A terminal that stopped reading (a stalled link): while stopped, no wait or resize
+  // takes the program's output, so that its writes fill the pseudo-terminal and block.
+  void StopReading() { reading_ = false; }
+  void ResumeReading() { reading_ = true; }
   // User plus system CPU time the program has used so far, from /proc.
   std::chrono::milliseconds CpuTime() const;
   // Takes what output is there now, without waiting.
@@ -139,6 +147,7 @@ class PtySession {
   std::string output_;
   std::vector<OutputChunk> chunks_;
   std::string stdoutData_;
+  bool reading_ = true;
   termios modesAtStart_{};
   std::optional<termios> modesAtExit_;
 };

@@ -341,6 +341,61 @@ TEST_F(SpineTest, TerminationSignalsEndAtOnceWithStatus1) {
   }
 }
 
+// A terminal that stopped reading (a stalled link) cannot hold the run: an editor blocked
+// writing its screen still ends on SIGTERM or SIGHUP, and gives the modes back.
+TEST_F(SpineTest, TerminationEndsARunBlockedWritingToAStalledTerminal) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    ScratchDir dir;
+    SessionOptions options = Options({"mg.cfg"});
+    options.workingDirectory = dir.Path();
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+    session.StopReading();
+    // Each new size redraws the whole form; nothing is read, so the output piles up in the
+    // pseudo-terminal until a write cannot go on. Resizing never blocks the test itself.
+    bool blocked = false;
+    for (int i = 0; i < 2000 && !blocked; ++i) {
+      session.Resize(i % 2 == 0 ? 26 : 25, 80);
+      blocked = session.WaitUntilBlockedWriting(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(blocked) << session.Dump();
+    session.SendSignal(signal);
+    const auto status = session.WaitForExit();  // still without reading
+    ASSERT_TRUE(status) << "still blocked writing\n" << session.Dump();
+    EXPECT_EQ(status->Describe(), "exit 1");
+    EXPECT_EQ(DescribeModes(*session.ModesAtExit()), DescribeModes(session.ModesAtStart()));
+    for (const std::string& name : dir.Entries()) {
+      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
+    }
+  }
+}
+
+// Any other signal that ends the process hands the terminal back first, then ends it by
+// that very signal, so that the parent sees the true cause.
+TEST_F(SpineTest, FatalSignalsHandTheTerminalBackAndEndByThemselves) {
+  for (int signal : {SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(signal == SIGUSR1 ? "SIGUSR1" : "SIGALRM");
+    ScratchDir dir;
+    SessionOptions options = Options({"mg.cfg"});
+    options.workingDirectory = dir.Path();
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+    session.SendKeys("AB");
+    ASSERT_TRUE(session.WaitFor([](const VirtualTerminal& t) { return t.Text(3, 35, 2) == "AB"; }))
+        << session.Dump();
+    session.SendSignal(signal);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Dump();
+    EXPECT_EQ(status->Describe(), "signal " + std::to_string(signal));
+    EXPECT_TRUE(HandedBack(session)) << session.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(session.Screen())) << session.Dump();
+    for (const std::string& name : dir.Entries()) {
+      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
+    }
+  }
+}
+
 TEST_F(SpineTest, InterruptQuitAndStopSignalsDoNotInterrupt) {
   PtySession session(Options({"a*b"}));
   ASSERT_TRUE(session.WaitFor(PromptShown)) << session.Dump();
