@@ -243,6 +243,8 @@ bool PtySession::Reap(bool block) {
   status_ = status;
   termios modes;
   if (tcgetattr(slave_, &modes) == 0) modesAtExit_ = modes;
+  // login_tty gave the child this very file description on 0, 1 and 2.
+  if (const int flags = fcntl(slave_, F_GETFL); flags >= 0) flagsAtExit_ = flags;
   return true;
 }
 

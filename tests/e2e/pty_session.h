@@ -122,6 +122,9 @@ class PtySession {
   const termios& ModesAtStart() const { return modesAtStart_; }
   termios CurrentModes() const;
   const std::optional<termios>& ModesAtExit() const { return modesAtExit_; }
+  // The file status flags (O_NONBLOCK...) of the terminal's file description, which the
+  // program shares with the shell, as the program left them.
+  const std::optional<int>& FlagsAtExit() const { return flagsAtExit_; }
 
   // After the end: bytes typed that the program left unread, which the shell would get.
   std::string UnreadInput();
@@ -150,6 +153,7 @@ class PtySession {
   bool reading_ = true;
   termios modesAtStart_{};
   std::optional<termios> modesAtExit_;
+  std::optional<int> flagsAtExit_;
 };
 
 // Terminal modes in the form `stty -g` prints, for comparisons with readable failures.

@@ -1,6 +1,7 @@
 // The program's spine, driven whole in an 80x25 pseudo-terminal: the usage text, the
 // title, the "Updating " message, the fatal report and its key wait, and the terminal
 // handed back as it was found on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -60,6 +61,9 @@ testing::AssertionResult HandedBack(const PtySession& session) {
   std::string before = DescribeModes(session.ModesAtStart());
   std::string after = DescribeModes(*session.ModesAtExit());
   if (before != after) fail("modes " + before + " left as " + after);
+  if (session.FlagsAtExit() && (*session.FlagsAtExit() & O_NONBLOCK)) {
+    fail("the shell's terminal left non-blocking");
+  }
   const VirtualTerminal& t = session.Screen();
   CursorInfo cursor = t.Cursor();
   if (!cursor.visible) fail("cursor left hidden");
@@ -365,6 +369,7 @@ TEST_F(SpineTest, TerminationEndsARunBlockedWritingToAStalledTerminal) {
     ASSERT_TRUE(status) << "still blocked writing\n" << session.Dump();
     EXPECT_EQ(status->Describe(), "exit 1");
     EXPECT_EQ(DescribeModes(*session.ModesAtExit()), DescribeModes(session.ModesAtStart()));
+    EXPECT_EQ(session.FlagsAtExit().value_or(0) & O_NONBLOCK, 0);
     for (const std::string& name : dir.Entries()) {
       EXPECT_EQ(dir.Read(name), "") << name << " was saved";
     }
