@@ -50,9 +50,16 @@ void OnFatalSignal(int signal) {
 
 // The signals whose default action ends the process and that a program may catch;
 // SIGINT, SIGQUIT, SIGPIPE, SIGTERM and SIGHUP have handling of their own.
-constexpr int kFatalSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,  SIGXCPU,
-                                 SIGXFSZ, SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,   SIGABRT,
-                                 SIGTRAP, SIGSYS,  SIGIO,   SIGPWR,    SIGSTKFLT};
+constexpr int kFatalSignals[] = {
+    SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGSEGV,
+    SIGBUS,    SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,  SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // Room for the handler when the fault is the stack running out.
 alignas(16) char alternateStack[64 * 1024];

@@ -11,9 +11,9 @@ void RepairStandardDescriptors();
 // SIGINT, SIGQUIT and SIGTSTP are ignored (Ctrl-C reaches the editor as a key);
 // SIGTERM and SIGHUP ask the run to end and interrupt blocking calls; SIGWINCH asks for a
 // full redraw; SIGPIPE is ignored so that a closed terminal shows up as a failed write.
-// Every other signal that would end the process (unless started ignored) first runs the
-// armed hand-back (support/hand_back.h), then ends the process by itself. Call once at
-// start.
+// Every other signal that would end the process by its default action first runs the
+// armed hand-back (support/hand_back.h), then ends the process by itself; one found
+// ignored or handled (by a sanitizer) is left so. Call once at start.
 void InstallSignalHandlers();
 
 // The read end of the self-pipe: readable once a signal has arrived. -1 before install.
