@@ -19,30 +19,34 @@
 namespace dezaridu {
 namespace {
 
+// Writes `text` to `fd` without allocating; gives up on a failure or once the run is to end.
 void WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINTR && !TerminationRequested()) continue;
     if (n <= 0) return;
     text.remove_prefix(static_cast<std::size_t>(n));
   }
 }
 
 // The report below whatever the screen shows; the key wait only when the operator is at
-// a terminal on both ends.
-int ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
+// a terminal on both ends. Allocates nothing. True when SIGTERM or SIGHUP ended the wait.
+bool ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
   terminal.WriteReport(FatalReportText(error.number, error.place));
-  if (terminal.InputIsTerminal() && terminal.OutputIsTerminal()) {
-    terminal.WriteReport("\r\n");
-    terminal.WriteReport(kHitAnyKey);
-    try {
-      terminal.WaitAnyKey();
-    } catch (const TerminationRaised&) {
-      // SIGTERM or SIGHUP during the wait: the run ends at once, as it would anyway.
-    }
-    terminal.WriteReport("\r\n");
+  if (!terminal.InputIsTerminal() || !terminal.OutputIsTerminal()) return false;
+  terminal.WriteReport("\r\n");
+  terminal.WriteReport(kHitAnyKey);
+  bool terminated = false;
+  try {
+    terminal.WaitAnyKey();
+  } catch (const TerminationRaised&) {
+    // SIGTERM or SIGHUP during the wait: the run ends at once, as it would anyway.
+    terminated = true;
+  } catch (const std::bad_alloc&) {
+    // No memory for the wait: the run ends without it.
   }
-  return 1;
+  terminal.WriteReport("\r\n");
+  return terminated;
 }
 
 int Run(int argc, char** argv) {
@@ -56,6 +60,8 @@ int Run(int argc, char** argv) {
   ScreenBuffer screen;
   Terminal terminal(screen, setup);
   int status = 1;
+  // A run cut short leaves the shell's prompt below the form.
+  HandBackPlace place = HandBackPlace::BelowForm;
   try {
     try {
       const std::span<const char* const> arguments{
@@ -69,15 +75,17 @@ int Run(int argc, char** argv) {
     // A SIGTERM or SIGHUP that came during the save let the save finish; it still ends
     // the run as a failure.
     status = TerminationRequested() ? 1 : end.status;
+    if (!TerminationRequested()) place = HandBackPlace::InPlace;
   } catch (const FatalErrorRaised& error) {
-    status = ReportFatalError(terminal, error);
+    if (!ReportFatalError(terminal, error)) place = HandBackPlace::InPlace;
+    status = 1;
   } catch (const InputExhausted&) {
     status = 1;
   } catch (const TerminationRaised&) {
     status = 1;
   }
   // Shows the last screen, then hands the terminal back as it was found.
-  terminal.Restore();
+  terminal.Restore(place);
   return status;
 }
 
@@ -86,12 +94,15 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace dezaridu;
+  // Before anything opens a file.
+  RepairStandardDescriptors();
   std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
-    // Nothing is on the screen yet: the start-up form of the report.
+    // Nothing is on the screen yet (a terminal taken before memory ran out was handed
+    // back on the way here): the start-up form of the report, without allocating.
     WriteAll(STDOUT_FILENO, StartupReportText(ErrorMessage(kOutOfMemory)));
     return 1;
   }

@@ -32,7 +32,10 @@ class KeyReader {
  public:
   // `sequences`: the input is a terminal that sends escape sequences; otherwise every byte
   // is a key and NUL takes the byte after it along (redirected input).
-  KeyReader(KeyInput& input, bool sequences) : input_(input), sequences_(sequences) {}
+  // Room for what reads bring is taken up front, so that waiting for a key needs no memory.
+  KeyReader(KeyInput& input, bool sequences) : input_(input), sequences_(sequences) {
+    pending_.reserve(1024);
+  }
 
   // The next decoded key (its `key` may be empty: a key that does nothing), waiting for
   // it. nullopt once the input has ended and every byte before the end was decoded.

@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "console/key_decoder.h"
 #include "support/termination.h"
@@ -21,22 +23,21 @@ namespace {
 
 bool EnvironmentHas(const char* name) { return std::getenv(name) != nullptr; }
 
-// Writes all of `bytes`, waiting out interruptions and a full non-blocking descriptor.
-bool WriteAll(int fd, std::string_view bytes) {
+// Waits for a terminal that takes output slowly until the run is to end.
+bool RunGoesOn() { return !TerminationRequested(); }
+
+// Writes all of `bytes` to a file or a terminal that is not the screen (the report).
+void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && errno == EINTR && !TerminationRequested()) {
       continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, -1);
     } else {
-      return false;
+      return;
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -71,28 +72,38 @@ Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
   reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
-  if (setup_.screenFd >= 0 && setup_.ownsScreenFd) {
-    undo_.push_back([fd = setup_.screenFd] { close(fd); });
-  }
   termios found{};
-  if (inputIsTerminal_ && tcgetattr(setup_.inputFd, &found) == 0) {
-    termios raw = found;
-    // No echo, no line editing, no signals from keys (Ctrl-C is a key), no flow control,
-    // no CR/NL translation, 8-bit bytes; the output adds no CR either, we send our own.
-    raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
-    raw.c_oflag &= ~OPOST;
-    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
-    raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(setup_.inputFd, TCSADRAIN, &raw) == 0) {
-      undo_.push_back([fd = setup_.inputFd, found] { tcsetattr(fd, TCSADRAIN, &found); });
+  const bool takeModes = inputIsTerminal_ && tcgetattr(setup_.inputFd, &found) == 0;
+  // The way back is ready before anything changes.
+  OpenScreenWriter();
+  plan_.SetScreen(writeFd_, ownWriteFd_);
+  static_assert(kScreenRows == 25);
+  plan_.SetBelowForm("\x1b[25H\r\n");
+  if (takeModes) plan_.SetModes(setup_.inputFd, found);
+  ArmHandBack(&plan_);
+  try {
+    PrepareHandBack();
+    if (takeModes) {
+      termios raw = found;
+      // No echo, no line editing, no signals from keys (Ctrl-C is a key), no flow
+      // control, no CR/NL translation, 8-bit bytes; the output adds no CR either, we send
+      // our own.
+      raw.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+      raw.c_oflag &= ~OPOST;
+      raw.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+      raw.c_cflag = (raw.c_cflag & ~(CSIZE | PARENB)) | CS8;
+      raw.c_cc[VMIN] = 1;
+      raw.c_cc[VTIME] = 0;
+      tcsetattr(setup_.inputFd, TCSADRAIN, &raw);
     }
-  }
-  if (setup_.screenFd >= 0) {
-    FollowResize();
-    WriteScreen(renderer_.SetUp());
-    undo_.push_back([this] { HandBackScreen(); });
+    if (setup_.screenFd >= 0) {
+      FollowResize();
+      WriteScreen(renderer_.SetUp());
+      PrepareHandBack();
+    }
+  } catch (...) {
+    Restore();
+    throw;
   }
 }
 
@@ -101,6 +112,32 @@ Terminal::~Terminal() {
     Restore();
   } catch (...) {
     // Nothing may escape a destructor; the modes were handed back before anything threw.
+  }
+}
+
+void Terminal::OpenScreenWriter() {
+  writeFd_ = setup_.screenFd;
+  if (writeFd_ < 0) return;
+  if (setup_.ownsScreenFd) {
+    fcntl(writeFd_, F_SETFL, fcntl(writeFd_, F_GETFL) | O_NONBLOCK);
+    ownWriteFd_ = true;
+    return;
+  }
+  // The shell shares the screen's file description: a non-blocking one of our own, opened
+  // from the terminal's name, leaves its flags alone. Without it, each write switches the
+  // shared one for its duration.
+  char name[256];
+  if (ttyname_r(setup_.screenFd, name, sizeof name) != 0) return;
+  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  struct stat opened {};
+  struct stat screen {};
+  if (fstat(fd, &opened) == 0 && fstat(setup_.screenFd, &screen) == 0 &&
+      opened.st_rdev == screen.st_rdev) {
+    writeFd_ = fd;
+    ownWriteFd_ = true;
+  } else {
+    close(fd);
   }
 }
 
@@ -114,8 +151,20 @@ void Terminal::FollowResize() {
 }
 
 void Terminal::WriteScreen(std::string_view bytes) {
-  if (setup_.screenFd < 0 || screenGone_ || bytes.empty()) return;
-  if (!WriteAll(setup_.screenFd, bytes)) screenGone_ = true;
+  if (writeFd_ < 0 || screenGone_ || bytes.empty()) return;
+  // Failed: the terminal is gone. Given up: it stopped reading and the run is to end.
+  if (WriteToTerminal(writeFd_, ownWriteFd_, bytes, RunGoesOn) != WriteResult::Written) {
+    screenGone_ = true;
+  }
+}
+
+void Terminal::PrepareHandBack() {
+  if (setup_.screenFd < 0) return;
+  // On a copy: this renderer goes on drawing.
+  Renderer handingBack = renderer_;
+  plan_.SetBytes(handingBack.HandBack());
+  // The shell's prompt starts on a line of its own.
+  plan_.SetLineEndNeeded(renderer_.CursorColumn() != 1);
 }
 
 void Terminal::Update() {
@@ -123,6 +172,7 @@ void Terminal::Update() {
   if (setup_.screenFd < 0 || screenGone_ || reportOnScreen_ || restored_) return;
   if (TakeResizeRequest()) FollowResize();
   WriteScreen(renderer_.Render(screen_, bells));
+  PrepareHandBack();
 }
 
 std::optional<std::string> Terminal::ReadKey(bool anyKey) {
@@ -174,6 +224,7 @@ std::string Terminal::PollKey() {
   if (keyboardProtocol_ == KeyboardProtocol::NotAsked && inputIsTerminal_ && setup_.screenFd >= 0 &&
       !screenGone_) {
     WriteScreen(renderer_.AskKeyboardProtocol());
+    PrepareHandBack();
     keyboardProtocol_ = KeyboardProtocol::Asked;
   }
   return *ReadKey(false);
@@ -184,6 +235,8 @@ void Terminal::TakeAnswer(TerminalAnswer answer) {
   if (answer == TerminalAnswer::KeyboardFlags) {
     if (!restored_ && !reportOnScreen_) WriteScreen(renderer_.PushKeyboardFlags());
     keyboardProtocol_ = KeyboardProtocol::Pushed;
+    // The pop must be part of every way back from now on.
+    PrepareHandBack();
   } else {
     // tmux and GNU screen answer here without the protocol: Esc stays timed there.
     keyboardProtocol_ = KeyboardProtocol::Lacking;
@@ -191,26 +244,33 @@ void Terminal::TakeAnswer(TerminalAnswer answer) {
 }
 
 void Terminal::WriteReport(std::string_view text) {
-  std::string bytes;
-  if (setup_.screenFd >= 0 && setup_.screenFd == setup_.reportFd && !screenGone_) {
-    if (!reportOnScreen_) {
-      // The report starts where the program's cursor stands, in its current colours.
+  if (setup_.screenFd < 0 || setup_.screenFd != setup_.reportFd) {
+    WriteAll(setup_.reportFd, text);
+    return;
+  }
+  // The screen's terminal went away, or stopped reading when the run was to end.
+  if (screenGone_) return;
+  if (!reportOnScreen_) {
+    // The report starts where the program's cursor stands, in its current colours.
+    try {
       Update();
-      bytes = renderer_.SetColours(screen_.Colours());
-      reportColumn_ = renderer_.CursorColumn();
-      renderer_.ForgetScreen();
-      reportOnScreen_ = true;
+      WriteScreen(renderer_.SetColours(screen_.Colours()));
+    } catch (const std::bad_alloc&) {
+      // Out of memory: the report goes where the cursor stands, in the colours in force.
     }
-    for (char c : text) {
-      if (c == '\r') {
-        reportColumn_ = 1;
-      } else if (c != '\n' && reportColumn_) {
-        ++*reportColumn_;
-      }
+    reportColumn_ = renderer_.CursorColumn();
+    renderer_.ForgetScreen();
+    reportOnScreen_ = true;
+  }
+  for (char c : text) {
+    if (c == '\r') {
+      reportColumn_ = 1;
+    } else if (c != '\n' && reportColumn_) {
+      ++*reportColumn_;
     }
   }
-  bytes += text;
-  WriteAll(setup_.reportFd, bytes);
+  WriteScreen(text);
+  plan_.SetLineEndNeeded(reportColumn_ != 1);
 }
 
 void Terminal::WaitAnyKey() {
@@ -219,23 +279,21 @@ void Terminal::WaitAnyKey() {
   ReadKey(true);
 }
 
-void Terminal::HandBackScreen() {
-  std::string bytes = renderer_.HandBack();
-  const std::optional<int> column = reportOnScreen_ ? reportColumn_ : renderer_.CursorColumn();
-  // The shell's prompt starts on a line of its own.
-  if (column != 1) bytes += "\r\n";
-  WriteScreen(bytes);
-}
-
-void Terminal::Restore() {
+void Terminal::Restore(HandBackPlace place) {
   if (restored_) return;
-  Update();
-  restored_ = true;
-  while (!undo_.empty()) {
-    const std::function<void()> step = std::move(undo_.back());
-    undo_.pop_back();
-    step();
+  try {
+    Update();
+  } catch (...) {
+    // Out of memory: the last frame is lost, the hand-back needs none.
   }
+  plan_.Run(place);
+  DisarmHandBack(&plan_);
+  if (ownWriteFd_) {
+    close(writeFd_);
+  } else if (setup_.ownsScreenFd) {
+    close(setup_.screenFd);
+  }
+  restored_ = true;
 }
 
 }  // namespace dezaridu

@@ -2,17 +2,16 @@
 // on the terminal, reads keys, writes the fatal report and hands the terminal back.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "console/display.h"
 #include "console/key_reader.h"
 #include "console/key_source.h"
 #include "console/renderer.h"
 #include "console/screen_buffer.h"
+#include "support/hand_back.h"
 
 namespace dezaridu {
 
@@ -48,7 +47,8 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   Terminal& operator=(const Terminal&) = delete;
 
   // Sends what changed on the screen since the last update, and the bells, in one write.
-  // A write to a terminal that has gone away is dropped, never fatal.
+  // A write to a terminal that has gone away is dropped, never fatal; one that the terminal
+  // does not take is given up once SIGTERM or SIGHUP has arrived.
   void Update();
   // Update, for the program's own moments that must be seen (a message before a slow save).
   void Present() override { Update(); }
@@ -60,17 +60,20 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   bool OutputIsTerminal() const { return outputIsTerminal_; }
 
   // Writes `text` of the fatal report to standard output, on the terminal below the screen
-  // as it stands; the screen is not updated any more afterwards.
+  // as it stands; the screen is not updated any more afterwards. Allocates nothing.
   void WriteReport(std::string_view text);
   // Discards the keys typed so far, then waits for one fresh key (an escape sequence counts
   // as one), not echoed. End of input ends the wait; SIGTERM or SIGHUP throw
   // TerminationRaised.
   void WaitAnyKey();
 
-  // Shows the last screen, then hands the terminal back as it was found: cursor shown in
-  // its default shape, attributes reset, a line end unless the cursor is in column 1,
-  // terminal modes restored. Runs once; later calls do nothing.
-  void Restore();
+  // Shows the last screen (when memory allows), then hands the terminal back as it was
+  // found: cursor shown in its default shape, attributes reset, the cursor at `place` (in
+  // place: a line end unless the cursor is in column 1), terminal modes restored. The
+  // hand-back itself allocates nothing and does not wait for a terminal that stopped
+  // reading. Runs once; later calls do nothing. A signal that ends the process runs the
+  // same hand-back, below the form.
+  void Restore(HandBackPlace place = HandBackPlace::InPlace);
 
  private:
   // The next key; `anyKey`: a key that does nothing counts too, and end of input gives
@@ -80,21 +83,25 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   // TerminationRaised; follows a resize on the way.
   InputEvent Wait(int timeoutMilliseconds, std::string& bytes) override;
   void FollowResize();
+  void OpenScreenWriter();
   void WriteScreen(std::string_view bytes);
-  void HandBackScreen();
   // Acts on a terminal's answer to the program's question.
   void TakeAnswer(TerminalAnswer answer);
+  // Brings the prepared hand-back up to date with what the terminal now shows.
+  void PrepareHandBack();
 
   ScreenBuffer& screen_;
   TerminalSetup setup_;
   Renderer renderer_;
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
-  std::vector<std::function<void()>> undo_;  // run last-in first-out by Restore
   std::optional<KeyReader> reader_;
   // The kitty keyboard protocol: asked once the first frame is up, pushed on a yes.
   enum class KeyboardProtocol { NotAsked, Asked, Pushed, Lacking };
   KeyboardProtocol keyboardProtocol_ = KeyboardProtocol::NotAsked;
+  HandBackPlan plan_;
+  int writeFd_ = -1;             // the screen's descriptor the writes go through
+  bool ownWriteFd_ = false;      // a non-blocking one of our own, closed at the end
   bool screenGone_ = false;      // a write failed: the terminal is no longer there
   bool reportOnScreen_ = false;  // the report was written below the screen
   std::optional<int> reportColumn_;

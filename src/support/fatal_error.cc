@@ -1,8 +1,9 @@
 // The error message table and the report texts.
 #include "support/fatal_error.h"
 
+#include <algorithm>
 #include <array>
-#include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace dezaridu {
@@ -36,29 +37,37 @@ std::string_view ErrorMessage(int number) {
   return "Unprintable error";
 }
 
-std::string FormatFailingPlace(FailingPlace place) {
-  char text[10];
-  std::snprintf(text, sizeof text, "%04X:%04X", static_cast<unsigned>(place.segment),
-                static_cast<unsigned>(place.offset));
+void ReportText::Append(std::string_view text) {
+  const std::size_t n = std::min(text.size(), kCapacity - size_);
+  std::memcpy(bytes_ + size_, text.data(), n);
+  size_ += n;
+}
+
+ReportText FatalReportText(int number, FailingPlace place) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  char code[9];
+  for (int i = 0; i < 4; ++i) {
+    code[i] = kDigits[(place.segment >> (12 - 4 * i)) & 0xF];
+    code[5 + i] = kDigits[(place.offset >> (12 - 4 * i)) & 0xF];
+  }
+  code[4] = ':';
+  ReportText text;
+  text.Append("\r\n");
+  text.Append(ErrorMessage(number));
+  text.Append(" in ");
+  text.Append("module ");
+  text.Append("DEZARIDU");
+  text.Append(" at address ");
+  text.Append({code, sizeof code});
+  text.Append("\r\n");
   return text;
 }
 
-std::string FatalReportText(int number, FailingPlace place) {
-  std::string text = "\r\n";
-  text += ErrorMessage(number);
-  text += " in ";
-  text += "module ";
-  text += "DEZARIDU";
-  text += " at address ";
-  text += FormatFailingPlace(place);
-  text += "\r\n";
-  return text;
-}
-
-std::string StartupReportText(std::string_view text) {
-  std::string report = "\r\n";
-  report += text;
-  report += "\r\n";
+ReportText StartupReportText(std::string_view text) {
+  ReportText report;
+  report.Append("\r\n");
+  report.Append(text);
+  report.Append("\r\n");
   return report;
 }
 

@@ -2,8 +2,8 @@
 // table and the code of the place that failed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace dezaridu {
@@ -39,14 +39,29 @@ struct FailingPlace {
 // The message for an error number; "Unprintable error" for a number without an entry.
 std::string_view ErrorMessage(int number);
 
-// "SSSS:OOOO" in upper-case hexadecimal.
-std::string FormatFailingPlace(FailingPlace place);
+// A report in fixed storage, so that it can be made and written with memory exhausted.
+class ReportText {
+ public:
+  static constexpr std::size_t kCapacity = 160;
+  // Appends `text`, cut at the capacity.
+  void Append(std::string_view text);
+  std::string_view View() const { return {bytes_, size_}; }
+  operator std::string_view() const { return View(); }
+  friend bool operator==(const ReportText& report, std::string_view text) {
+    return report.View() == text;
+  }
 
-// The report line: line end, message, " in module DEZARIDU at address ", place, line end.
-std::string FatalReportText(int number, FailingPlace place);
+ private:
+  char bytes_[kCapacity];
+  std::size_t size_ = 0;
+};
+
+// The report line: line end, message, " in module DEZARIDU at address ", the place as
+// "SSSS:OOOO" in upper-case hexadecimal, line end.
+ReportText FatalReportText(int number, FailingPlace place);
 
 // The start-up report: line end, text, line end; no module, no place, no key wait.
-std::string StartupReportText(std::string_view text);
+ReportText StartupReportText(std::string_view text);
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
 

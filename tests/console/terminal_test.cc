@@ -158,7 +158,8 @@ TEST(TerminalTest, ReportGoesBelowTheScreenAndTheLineEndFollowsIt) {
     std::string report;
     std::string handBackEnd;
   } kCases[] = {
-      {"report ends with a line end", FatalReportText(kFileNotFound, {0x0030, 0x0010}),
+      {"report ends with a line end",
+       std::string(FatalReportText(kFileNotFound, {0x0030, 0x0010}).View()),
        std::string("\x1b[?25h\x1b[0m") + kModesOff},
       {"report ends in the middle of a line", "\r\nHit any key to return to system",
        std::string("\x1b[?25h\x1b[0m") + kModesOff + "\r\n"},

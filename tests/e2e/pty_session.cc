@@ -8,6 +8,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -135,12 +136,16 @@ PtySession::PtySession(SessionOptions options)
       if (fd < 0 || dup2(fd, 0) < 0) ChildFail("standard input");
     } else if (in.kind == Stream::Pipe && dup2(childStdin, 0) < 0) {
       ChildFail("standard input");
+    } else if (in.kind == Stream::Closed) {
+      close(0);
     }
     if (out.kind == Stream::File) {
       int fd = open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       if (fd < 0 || dup2(fd, 1) < 0) ChildFail("standard output");
     } else if (out.kind == Stream::Pipe && dup2(childStdout, 1) < 0) {
       ChildFail("standard output");
+    } else if (out.kind == Stream::Closed) {
+      close(1);
     }
     execve(argv[0], argv.data(), envp.data());
     ChildFail(argv[0]);
@@ -194,6 +199,7 @@ void PtySession::CloseStdin() {
 }
 
 void PtySession::ReadAvailable() {
+  if (!reading_) return;
   char buffer[4096];
   for (;;) {
     ssize_t n = read(master_, buffer, sizeof buffer);
@@ -212,6 +218,10 @@ void PtySession::ReadAvailable() {
 }
 
 void PtySession::WaitForOutput(std::chrono::milliseconds timeout) {
+  if (!reading_) {
+    poll(nullptr, 0, static_cast<int>(timeout.count()));
+    return;
+  }
   pollfd fds[2] = {{master_, POLLIN, 0}, {stdoutPipe_, POLLIN, 0}};
   poll(fds, stdoutPipe_ >= 0 ? 2 : 1, static_cast<int>(timeout.count()));
 }
@@ -233,6 +243,8 @@ bool PtySession::Reap(bool block) {
   status_ = status;
   termios modes;
   if (tcgetattr(slave_, &modes) == 0) modesAtExit_ = modes;
+  // login_tty gave the child this very file description on 0, 1 and 2.
+  if (const int flags = fcntl(slave_, F_GETFL); flags >= 0) flagsAtExit_ = flags;
   return true;
 }
 
@@ -299,6 +311,32 @@ bool PtySession::WaitUntilBlocked(std::chrono::milliseconds timeout) {
     if (!Running()) return false;
     std::vector<std::string> fields = StatFields(pid_);
     if (!fields.empty() && fields[0] == "S") return true;
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) return false;
+    WaitForOutput(
+        std::min(kPollStep, std::chrono::ceil<std::chrono::milliseconds>(deadline - now)));
+  }
+}
+
+bool PtySession::WaitUntilBlockedWriting(std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  for (;;) {
+    ReadAvailable();
+    if (!Running()) return false;
+    // The system call it sleeps in and its arguments: "number fd-or-fds count ...".
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/syscall");
+    long number = -1;
+    std::string first;
+    std::string second;
+    in >> number >> first >> second;
+    std::vector<std::string> fields = StatFields(pid_);
+    const bool sleeping = !fields.empty() && fields[0] == "S";
+    const bool polling = number == SYS_ppoll
+#ifdef SYS_poll
+                         || number == SYS_poll
+#endif
+        ;
+    if (sleeping && (number == SYS_write || (polling && second == "0x1"))) return true;
     Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
     WaitForOutput(

@@ -23,7 +23,7 @@ constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 
 // Where the child's standard input or output goes.
 struct Stream {
-  enum Kind { Terminal, File, Pipe };
+  enum Kind { Terminal, File, Pipe, Closed };
   Kind kind = Terminal;
   std::string path;  // for File: read from (stdin) or created and truncated (stdout)
 
@@ -32,6 +32,8 @@ struct Stream {
   // Standard input: the test writes with WriteStdin and ends it with CloseStdin.
   // Standard output: collected, see StdoutPipeData.
   static Stream ThroughPipe() { return {Pipe, {}}; }
+  // The descriptor is closed when the program starts (`<&-`, `>&-`).
+  static Stream ClosedStream() { return {Closed, {}}; }
 };
 
 struct SessionOptions {
@@ -89,6 +91,14 @@ class PtySession {
   // screen has shown means it waits for its key: input sent earlier might still be
   // thrown away as typed ahead. False if it ended or the timeout passed.
   bool WaitUntilBlocked(std::chrono::milliseconds timeout = kDefaultTimeout);
+  // Polls until the program sleeps waiting for the terminal to take output: in `write`, or
+  // in a poll on one descriptor (its key wait polls two). Meant for a session that stopped
+  // reading. False if it ended or the timeout passed.
+  bool WaitUntilBlockedWriting(std::chrono::milliseconds timeout = kDefaultTimeout);
+  // A terminal that stopped reading (a stalled link): while stopped, no wait or resize
+  // takes the program's output, so that its writes fill the pseudo-terminal and block.
+  void StopReading() { reading_ = false; }
+  void ResumeReading() { reading_ = true; }
   // User plus system CPU time the program has used so far, from /proc.
   std::chrono::milliseconds CpuTime() const;
   // Takes what output is there now, without waiting.
@@ -112,6 +122,9 @@ class PtySession {
   const termios& ModesAtStart() const { return modesAtStart_; }
   termios CurrentModes() const;
   const std::optional<termios>& ModesAtExit() const { return modesAtExit_; }
+  // The file status flags (O_NONBLOCK...) of the terminal's file description, which the
+  // program shares with the shell, as the program left them.
+  const std::optional<int>& FlagsAtExit() const { return flagsAtExit_; }
 
   // After the end: bytes typed that the program left unread, which the shell would get.
   std::string UnreadInput();
@@ -139,8 +152,10 @@ class PtySession {
   std::string output_;
   std::vector<OutputChunk> chunks_;
   std::string stdoutData_;
+  bool reading_ = true;
   termios modesAtStart_{};
   std::optional<termios> modesAtExit_;
+  std::optional<int> flagsAtExit_;
 };
 
 // Terminal modes in the form `stty -g` prints, for comparisons with readable failures.

@@ -1,6 +1,7 @@
 // The program's spine, driven whole in an 80x25 pseudo-terminal: the usage text, the
 // title, the "Updating " message, the fatal report and its key wait, and the terminal
 // handed back as it was found on every way out.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -60,6 +61,9 @@ testing::AssertionResult HandedBack(const PtySession& session) {
   std::string before = DescribeModes(session.ModesAtStart());
   std::string after = DescribeModes(*session.ModesAtExit());
   if (before != after) fail("modes " + before + " left as " + after);
+  if (session.FlagsAtExit() && (*session.FlagsAtExit() & O_NONBLOCK)) {
+    fail("the shell's terminal left non-blocking");
+  }
   const VirtualTerminal& t = session.Screen();
   CursorInfo cursor = t.Cursor();
   if (!cursor.visible) fail("cursor left hidden");
@@ -89,6 +93,16 @@ testing::AssertionResult HandedBack(const PtySession& session) {
   }
   return result;
 }
+
+// After a run cut short (SIGTERM, SIGHUP, input running out, another signal) the shell's
+// prompt starts on the line below row 25: on a 25-row terminal everything moved up one row,
+// the form's empty row 25 now on row 24.
+bool PromptBelowTheForm(const VirtualTerminal& t) {
+  const CursorInfo cursor = t.Cursor();
+  return cursor.row == 25 && cursor.column == 1 && t.RowText(25).empty() && t.RowText(24).empty();
+}
+
+constexpr char kEscHelp[] = "                           Press ESC to end editing";
 
 class SpineTest : public testing::Test {
  protected:
@@ -340,6 +354,63 @@ TEST_F(SpineTest, TerminationSignalsEndAtOnceWithStatus1) {
     session.SendSignal(c.signal);
     ExpectExit(session, 1);
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(session.Screen())) << session.Dump();
+    for (const std::string& name : dir.Entries()) {
+      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
+    }
+  }
+}
+
+// A terminal that stopped reading (a stalled link) cannot hold the run: an editor blocked
+// writing its screen still ends on SIGTERM or SIGHUP, and gives the modes back.
+TEST_F(SpineTest, TerminationEndsARunBlockedWritingToAStalledTerminal) {
+  for (int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    ScratchDir dir;
+    SessionOptions options = Options({"mg.cfg"});
+    options.workingDirectory = dir.Path();
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+    session.StopReading();
+    // Each new size redraws the whole form; nothing is read, so the output piles up in the
+    // pseudo-terminal until a write cannot go on. Resizing never blocks the test itself.
+    bool blocked = false;
+    for (int i = 0; i < 2000 && !blocked; ++i) {
+      session.Resize(i % 2 == 0 ? 26 : 25, 80);
+      blocked = session.WaitUntilBlockedWriting(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(blocked) << session.Dump();
+    session.SendSignal(signal);
+    const auto status = session.WaitForExit();  // still without reading
+    ASSERT_TRUE(status) << "still blocked writing\n" << session.Dump();
+    EXPECT_EQ(status->Describe(), "exit 1");
+    EXPECT_EQ(DescribeModes(*session.ModesAtExit()), DescribeModes(session.ModesAtStart()));
+    EXPECT_EQ(session.FlagsAtExit().value_or(0) & O_NONBLOCK, 0);
+    for (const std::string& name : dir.Entries()) {
+      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
+    }
+  }
+}
+
+// Any other signal that ends the process hands the terminal back first, then ends it by
+// that very signal, so that the parent sees the true cause.
+TEST_F(SpineTest, FatalSignalsHandTheTerminalBackAndEndByThemselves) {
+  for (int signal : {SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(signal == SIGUSR1 ? "SIGUSR1" : "SIGALRM");
+    ScratchDir dir;
+    SessionOptions options = Options({"mg.cfg"});
+    options.workingDirectory = dir.Path();
+    PtySession session(options);
+    ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+    session.SendKeys("AB");
+    ASSERT_TRUE(session.WaitFor([](const VirtualTerminal& t) { return t.Text(3, 35, 2) == "AB"; }))
+        << session.Dump();
+    session.SendSignal(signal);
+    const auto status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Dump();
+    EXPECT_EQ(status->Describe(), "signal " + std::to_string(signal));
+    EXPECT_TRUE(HandedBack(session)) << session.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(session.Screen())) << session.Dump();
     for (const std::string& name : dir.Entries()) {
       EXPECT_EQ(dir.Read(name), "") << name << " was saved";
     }
@@ -366,6 +437,9 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
       {"empty file", Stream::File, ""},
       {"file typing into field 1", Stream::File, "HELLO"},
       {"pipe typing into field 1", Stream::Pipe, "HELLO"},
+      // Closed, it must not be taken by a descriptor the program opens (its signal pipe
+      // would then be read as keys for ever).
+      {"closed standard input", Stream::Closed, ""},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -376,8 +450,10 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
     if (c.kind == Stream::File) {
       in.Write("keys.in", c.keys);
       options.standardInput = Stream::ToFile(in.PathOf("keys.in"));
-    } else {
+    } else if (c.kind == Stream::Pipe) {
       options.standardInput = Stream::ThroughPipe();
+    } else {
+      options.standardInput = Stream::ClosedStream();
     }
     PtySession session(options);
     if (c.kind == Stream::Pipe) {
@@ -386,10 +462,11 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
     }
     ExpectExit(session, 1);
     const VirtualTerminal& t = session.Screen();
-    EXPECT_EQ(t.RowText(1), kTitleRow) << session.Dump();
+    EXPECT_TRUE(PromptBelowTheForm(t)) << session.Dump();
+    EXPECT_EQ(t.FindRow(kEscHelp), 23) << session.Dump();
     EXPECT_EQ(t.FindRow("Updating MG.CFG"), 0);
     if (!c.keys.empty()) {
-      EXPECT_EQ(t.Text(3, 35, 5), c.keys) << session.Dump();
+      EXPECT_EQ(t.Text(2, 35, 5), c.keys) << session.Dump();
     }
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
     for (const std::string& name : dir.Entries()) {

@@ -223,7 +223,8 @@ class Matrix {
     if (setup.fs.fired(fault) != 1) wrong << " the step was never reached";
     if (reported &&
         (outcome.number != ExpectedNumber(step.onError, error) || !(outcome.place == step.place))) {
-      wrong << " ended with " << outcome.number << " at " << FormatFailingPlace(outcome.place);
+      wrong << " ended with " << outcome.number << " at " << std::hex << outcome.place.segment
+            << ":" << outcome.place.offset << std::dec;
     }
     if (!reported && outcome.number != 0) wrong << " failed with " << outcome.number;
     wrong << CheckFiles(setup, where, Expected(step.afterError, old), false);

@@ -38,7 +38,8 @@ TEST(FatalReport, EveryNumberHasItsMessage) {
 }
 
 TEST(FatalReport, PlaceIsUpperCaseHexWithLeadingZeros) {
-  EXPECT_EQ(FormatFailingPlace({0xABC, 0xF}), "0ABC:000F");
+  EXPECT_EQ(FatalReportText(kDiskFull, {0xABC, 0xF}),
+            "\r\nDisk full in module DEZARIDU at address 0ABC:000F\r\n");
 }
 
 TEST(FatalReport, StartupReportHasNoModuleOrPlace) {

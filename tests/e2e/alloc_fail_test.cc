@@ -1,0 +1,175 @@
+// Memory running out anywhere in a whole session: the editor with the allocation-failure
+// seam (alloc_fail.cc) is run once for every allocation of the session, failing just that
+// one, and once more failing that one and all after it. Every run must end by itself with
+// status 0, or with status 1 and the report; the terminal handed back; each file holding
+// its old or its new bytes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "e2e/pty_session.h"
+#include "e2e/scratch_dir.h"
+#include "e2e/virtual_terminal.h"
+
+namespace dezaridu::e2e {
+namespace {
+
+const std::string kOldConfig =
+    "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJohn\r\nSmith\r\n5\r\n100\r\nNOBANKRUPT\r\n";
+const std::string kOldComments =
+    "Win one\r\nWin two\r\nWin three\r\nWin four\r\nWin five\r\n"
+    "Loss one\r\nLoss two\r\nLoss three\r\nLoss four\r\nLoss five\r\n";
+// Typing in field 1 and in the first winning comment (seven fields down), then Ctrl-F10:
+// save both files and end.
+const std::string kKeys = "XY\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[BZ\x1b[21;5~";
+
+const std::regex kReport(
+    "^(Out of memory|Out of string space) in module DEZARIDU at address "
+    "[0-9A-F]{4}:[0-9A-F]{4}");
+const std::string kHitAnyKey = "Hit any key to return to system";
+
+bool EditingBegun(const VirtualTerminal& t) {
+  CursorInfo cursor = t.Cursor();
+  return t.RowText(1).find("Configuration File Editor") != std::string::npos && cursor.visible &&
+         cursor.row == 3 && cursor.column == 35;
+}
+
+// The report overwrites the form from the cursor's row on: what it did not cover stays.
+bool PromptShown(const VirtualTerminal& t) {
+  for (int row = 1; row <= t.Rows(); ++row) {
+    if (t.RowText(row).starts_with(kHitAnyKey)) return true;
+  }
+  return false;
+}
+
+bool ReportShown(const VirtualTerminal& t) {
+  for (int row = 1; row <= t.Rows(); ++row) {
+    if (std::regex_search(t.RowText(row), kReport)) return true;
+  }
+  // Memory ran out before anything was on the screen: the start-up form.
+  return t.FindRow("Out of memory") != 0;
+}
+
+// Modes as found, cursor shown in column 1, no colour left in force.
+std::string HandBackFault(const PtySession& session) {
+  if (DescribeModes(session.ModesAtStart()) != DescribeModes(*session.ModesAtExit())) {
+    return "modes left changed";
+  }
+  const VirtualTerminal& t = session.Screen();
+  if (!t.Cursor().visible) return "cursor left hidden";
+  if (t.Cursor().column != 1) return "cursor left in column " + std::to_string(t.Cursor().column);
+  const PenInfo pen = t.Pen();
+  if (pen.foreground != kDefaultColour || pen.background != kDefaultColour || pen.blink) {
+    return "colours left in force";
+  }
+  return "";
+}
+
+struct Outcome {
+  ExitStatus status;
+  std::string config;
+  std::string comments;
+  std::string count;  // allocations made, when asked for
+};
+
+// One session with `environment` for the seam, answering the report's key wait.
+Outcome RunSession(const std::vector<std::string>& environment, bool checked) {
+  ScratchDir dir;
+  dir.Write("MG.CFG", kOldConfig);
+  dir.Write("MG.TXT", kOldComments);
+  SessionOptions options;
+  options.argv = {DEZARIDU_ALLOCFAIL_BINARY, "mg.cfg"};
+  options.workingDirectory = dir.Path();
+  options.extraEnvironment = environment;
+  options.extraEnvironment.push_back("DEZARIDU_ALLOC_COUNT_FILE=" + dir.PathOf("count"));
+  PtySession session(options);
+  Outcome run;
+  session.WaitFor([](const VirtualTerminal& t) { return EditingBegun(t) || PromptShown(t); });
+  if (EditingBegun(session.Screen())) session.SendKeys(kKeys);
+  session.WaitFor(PromptShown);
+  // Keys typed before the wait are thrown away: type only once it waits.
+  if (PromptShown(session.Screen()) && session.WaitUntilBlocked()) session.SendKeys("x");
+  const auto status = session.WaitForExit();
+  if (!status) {
+    ADD_FAILURE() << "did not end\n" << session.Dump();
+    return run;
+  }
+  run.status = *status;
+  run.config = dir.Read("MG.CFG").value_or("(missing)");
+  run.comments = dir.Read("MG.TXT").value_or("(missing)");
+  run.count = dir.Read("count").value_or("");
+  if (!checked) return run;
+  const std::string fault = HandBackFault(session);
+  EXPECT_EQ(fault, "") << session.Dump();
+  if (status->Describe() == "exit 1") {
+    EXPECT_TRUE(ReportShown(session.Screen())) << "no report\n" << session.Dump();
+  } else {
+    EXPECT_EQ(status->Describe(), "exit 0") << session.Dump();
+  }
+  return run;
+}
+
+class AllocationFailure : public testing::Test {
+ protected:
+  void SetUp() override {
+    const Outcome clean = RunSession({}, true);
+    ASSERT_EQ(clean.status.Describe(), "exit 0");
+    newConfig_ = clean.config;
+    newComments_ = clean.comments;
+    ASSERT_NE(newConfig_, kOldConfig);
+    ASSERT_NE(newComments_, kOldComments);
+    total_ = std::stoull(clean.count);
+    ASSERT_GT(total_, 0u);
+  }
+
+  // Every allocation up to kEvery, then a stride that keeps the sweep near kRuns runs.
+  std::vector<unsigned long long> Points() const {
+    constexpr unsigned long long kEvery = 1500;
+    constexpr unsigned long long kRuns = 2000;
+    std::vector<unsigned long long> points;
+    const unsigned long long stride =
+        total_ <= kRuns ? 1 : std::max(1ull, (total_ - kEvery) / (kRuns - kEvery));
+    for (unsigned long long n = 1; n <= total_ + 1; n += n < kEvery ? 1 : stride) {
+      points.push_back(n);
+    }
+    return points;
+  }
+
+  void Sweep(const std::string& variable) {
+    const std::vector<unsigned long long> points = Points();
+    int failures = 0;
+    int ended1 = 0;
+    for (unsigned long long n : points) {
+      SCOPED_TRACE(variable + "=" + std::to_string(n));
+      const Outcome run = RunSession({variable + "=" + std::to_string(n)}, true);
+      if (run.status.Describe() == "exit 1") ++ended1;
+      if (run.status.exited && run.status.code == 0) {
+        EXPECT_EQ(run.config, newConfig_);
+        EXPECT_EQ(run.comments, newComments_);
+      } else if (run.config == newConfig_ && run.comments == newComments_) {
+        ADD_FAILURE() << "both files saved, yet the run reported a failure";
+      } else {
+        EXPECT_TRUE(run.config == kOldConfig || run.config == newConfig_) << run.config;
+        EXPECT_TRUE(run.comments == kOldComments || run.comments == newComments_) << run.comments;
+      }
+      if (HasFailure() && ++failures >= 5) break;  // enough to read; the rest would repeat
+    }
+    std::printf("%s: %llu allocations in a session, %zu runs, %d ended with the report\n",
+                variable.c_str(), total_, points.size(), ended1);
+  }
+
+  unsigned long long total_ = 0;
+  std::string newConfig_;
+  std::string newComments_;
+};
+
+TEST_F(AllocationFailure, AnySingleAllocationFailing) { Sweep("DEZARIDU_ALLOC_FAIL_AT"); }
+
+TEST_F(AllocationFailure, EveryAllocationFailingFromSomePointOn) {
+  Sweep("DEZARIDU_ALLOC_FAIL_FROM");
+}
+
+}  // namespace
+}  // namespace dezaridu::e2e
