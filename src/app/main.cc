@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/failing_places.h"
+#include "app/help_and_version.h"
 #include "app/program.h"
 #include "console/terminal.h"
 #include "support/fatal_error.h"
@@ -75,6 +76,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace dezaridu;
+  if (std::optional<int> status = AnswerHelpOrVersion(argc, argv)) return *status;
   std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   try {
