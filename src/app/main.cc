@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/failing_places.h"
+#include "app/help_and_version.h"
 #include "app/program.h"
 #include "console/terminal.h"
 #include "settings/file_names.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
   using namespace dezaridu;
   // Before anything opens a file.
   RepairStandardDescriptors();
+  if (std::optional<int> status = AnswerHelpOrVersion(argc, argv)) return *status;
   std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   try {

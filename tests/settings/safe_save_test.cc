@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -293,13 +294,15 @@ TEST(SafeSave, DirectoryThatCannotBeFlushedIsNoFailure) {
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
 }
 
-// A real full disk: a small tmpfs mounted for the test where the host allows it (root,
-// outside a locked-down sandbox); else the same save with the full disk injected.
+// A real full disk: a small tmpfs mounted for the test in CI where the host allows it
+// (root, outside a locked-down sandbox); on a developer's machine, and where the mount is
+// refused, the same save with the full disk injected.
 TEST(SafeSave, FullDiskLeavesTheOldFileWhole) {
   ScratchDirectory dir;
   const std::string disk = dir / "disk";
   mkdir(disk.c_str(), 0755);
-  const bool mounted = mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
+  const bool mounted =
+      std::getenv("CI") != nullptr && mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") == 0;
   // Unmounted on every way out, so that the scratch directory can go.
   struct Unmount {
     const std::string& path;
@@ -309,7 +312,7 @@ TEST(SafeSave, FullDiskLeavesTheOldFileWhole) {
     }
   } unmount{disk, mounted};
   RecordProperty("full_disk", mounted ? "tmpfs" : "injected");
-  if (!mounted) std::cout << "tmpfs refused (" << errno << "): the full disk is injected\n";
+  if (!mounted) std::cout << "no tmpfs (CI unset, or refused): the full disk is injected\n";
   WriteBytes(disk + "/MG.CFG", kOldContent);
   FailingFileSystem fs;
   if (mounted) {
