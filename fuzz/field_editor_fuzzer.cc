@@ -59,7 +59,7 @@ class StreamedKeys : public KeySource {
     checkedField_ = state_.currentField;
     if (ending) throw StreamEnded{};
     const std::size_t length = stream_[0] == '\0' ? 2 : 1;
-    lastKey_ = stream_.substr(0, length);
+    lastKey_ = std::string_view(stream_.data(), length);
     stream_.remove_prefix(length);
     return std::string(lastKey_);
   }
@@ -99,12 +99,15 @@ class StreamedKeys : public KeySource {
     const Cell* const first = &screen_.At(field.row, field.column);
     Check(&screen_.At(field.row, field.column + field.width - 1) == first + (field.width - 1));
     const char* const text = field.text.data();  // as wide as the field, checked before
+    // Differences are gathered and looked at once, which lets the walk run without a branch.
+    unsigned differences = 0;
     for (int k = 0; k < field.width; ++k) {
       const Cell& cell = first[k];
-      Check(cell.character == static_cast<std::uint8_t>(text[k]));
-      Check(cell.foreground == kFieldColours.foreground &&
-            cell.background == kFieldColours.background);
+      differences |= (cell.character ^ static_cast<std::uint8_t>(text[k])) |
+                     (cell.foreground ^ kFieldColours.foreground) |
+                     (cell.background ^ kFieldColours.background);
     }
+    Check(differences == 0);
   }
 
   std::string_view stream_;
