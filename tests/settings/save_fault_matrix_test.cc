@@ -189,7 +189,7 @@ class Matrix {
                       std::string* pathPart) {
     WriteBytes(setup.dir / "MG.CFG", old);
     if (where == Where::HardLinked) {
-      link((setup.dir / "MG.CFG").c_str(), (setup.dir / "copy").c_str());
+      ASSERT_EQ(link((setup.dir / "MG.CFG").c_str(), (setup.dir / "copy").c_str()), 0);
     }
     if (where == Where::ClosedDirectory) setup.fs.FailOn(Call::OpenAt, EACCES, "/.MG.CFG.");
     *pathPart = step.pathPart != nullptr ? step.pathPart : setup.dir.path();
