@@ -62,22 +62,28 @@ void ScreenBuffer::NewLine() {
   cells_[kScreenRows - 2].fill(blank);
 }
 
-void ScreenBuffer::Put(std::uint8_t character) {
-  if (pendingWrap_) NewLine();
-  cells_[cursor_.row - 1][cursor_.column - 1] = {character,
-                                                 static_cast<std::uint8_t>(colours_.foreground),
-                                                 static_cast<std::uint8_t>(colours_.background)};
-  if (cursor_.column == kScreenColumns) {
-    pendingWrap_ = true;
-  } else {
-    ++cursor_.column;
-  }
-}
-
 void ScreenBuffer::PrintText(std::string_view text) {
   const int room = pendingWrap_ ? 0 : kScreenColumns - cursor_.column + 1;
   if (cursor_.column > 1 && static_cast<int>(text.size()) > room) NewLine();
-  for (char c : text) Put(static_cast<std::uint8_t>(c));
+  // A row's worth at a time: each character as Put would write it, without its tests.
+  const Cell pen{' ', static_cast<std::uint8_t>(colours_.foreground),
+                 static_cast<std::uint8_t>(colours_.background)};
+  while (!text.empty()) {
+    if (pendingWrap_) NewLine();
+    const int column = cursor_.column;
+    const std::size_t count =
+        std::min(text.size(), static_cast<std::size_t>(kScreenColumns - column + 1));
+    Cell* cell = &cells_[cursor_.row - 1][column - 1];
+    for (std::size_t i = 0; i < count; ++i, ++cell) {
+      *cell = pen;
+      cell->character = static_cast<std::uint8_t>(text[i]);
+    }
+    text.remove_prefix(count);
+    const int last = column + static_cast<int>(count) - 1;
+    // After column 80 the cursor stays there; the next character starts the next row.
+    pendingWrap_ = last == kScreenColumns;
+    cursor_.column = pendingWrap_ ? kScreenColumns : last + 1;
+  }
 }
 
 void ScreenBuffer::PrintLine(std::string_view text) {

@@ -72,7 +72,6 @@ class ScreenBuffer {
 
  private:
   void NewLine();
-  void Put(std::uint8_t character);
 
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
   CursorState cursor_;

@@ -79,14 +79,15 @@ void FieldEditor::SetUp() {
   state_.insertMode = false;
   state_.cursorStartLine = kOverwriteStartLine;
   state_.cursorStopLine = kStopLine;
-  for (FormField& field : fields_) field.text = FitToWidth(field.text, field.width);
+  for (FormField& field : fields_) FitToWidth(field.text, field.width);
   state_.currentField = 1;
+  // Every cell of every field, in the field colours. A field lies within its row, so one
+  // write from its first column puts each character in the cell a write of its own would,
+  // and leaves the cursor where the last of those writes would.
   for (const FormField& field : fields_) {
-    for (int k = 0; k < field.width; ++k) {
-      screen_.SetColours(kFieldColours.foreground, kFieldColours.background);
-      screen_.LocateCursor(field.row, field.column + k);
-      screen_.PrintText(std::string_view(field.text).substr(k, 1));
-    }
+    screen_.SetColours(kFieldColours.foreground, kFieldColours.background);
+    screen_.LocateCursor(field.row, field.column);
+    screen_.PrintText(field.text);
   }
   state_.cursorColumn = fields_.front().column;
 }
@@ -151,7 +152,8 @@ Ending FieldEditor::Act(std::string_view key) {
   } else if (code == kCtrlF5) {
     // The clipboard may come from a field of another width, or be empty before the first
     // copy: fitting it here keeps what the field shows the same as what will be saved.
-    field.text = FitToWidth(state_.clipboard, field.width);
+    field.text = state_.clipboard;
+    FitToWidth(field.text, field.width);
     DrawCurrentField();
   } else if (code == kIns) {
     ToggleMode();
@@ -170,7 +172,7 @@ void FieldEditor::Type(char character) {
     return;
   }
   if (state_.insertMode) {
-    field.text = InsertCharacter(field.text, Position(), character);
+    InsertCharacter(field.text, Position(), character);
     DrawCurrentField();
   } else {
     // The cursor already stands on the cell: one character is all that changes.
@@ -198,7 +200,7 @@ void FieldEditor::GoToField(int number) {
 }
 
 void FieldEditor::DeleteUnderCursor() {
-  Current().text = DeleteCharacter(Current().text, Position());
+  DeleteCharacter(Current().text, Position());
   DrawCurrentField();
 }
 
@@ -216,7 +218,7 @@ void FieldEditor::DrawCurrentField() {
 }
 
 void FieldEditor::EndNormally() {
-  for (FormField& field : fields_) field.text = NormalEndText(field.text);
+  for (FormField& field : fields_) MakeNormalEndText(field.text);
   screen_.LocateCursor(std::nullopt, std::nullopt, 0);
 }
 

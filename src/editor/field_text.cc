@@ -23,24 +23,17 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::string FitToWidth(std::string_view text, int width) {
-  std::string fitted(text.substr(0, static_cast<std::size_t>(width)));
-  fitted.resize(static_cast<std::size_t>(width), ' ');
-  return fitted;
+void FitToWidth(std::string& text, int width) { text.resize(static_cast<std::size_t>(width), ' '); }
+
+void InsertCharacter(std::string& text, int position, char character) {
+  const auto at = text.begin() + position;
+  std::copy_backward(at, text.end() - 1, text.end());
+  *at = character;
 }
 
-std::string InsertCharacter(std::string_view text, int position, char character) {
-  std::string result(text);
-  result.insert(static_cast<std::size_t>(position), 1, character);
-  result.resize(text.size());
-  return result;
-}
-
-std::string DeleteCharacter(std::string_view text, int position) {
-  std::string result(text);
-  result.erase(static_cast<std::size_t>(position), 1);
-  result.push_back(' ');
-  return result;
+void DeleteCharacter(std::string& text, int position) {
+  std::copy(text.begin() + position + 1, text.end(), text.begin() + position);
+  text.back() = ' ';
 }
 
 int EndOffset(std::string_view text, int width) {
@@ -66,11 +59,9 @@ bool KindAccepts(int kind, char character) {
   }
 }
 
-std::string NormalEndText(std::string_view text) {
-  std::string result(text);
-  std::replace(result.begin(), result.end(), '\0', ' ');
-  result.resize(static_cast<std::size_t>(LengthWithoutTrailingBlanks(result)));
-  return result;
+void MakeNormalEndText(std::string& text) {
+  std::replace(text.begin(), text.end(), '\0', ' ');
+  text.resize(static_cast<std::size_t>(LengthWithoutTrailingBlanks(text)));
 }
 
 }  // namespace dezaridu

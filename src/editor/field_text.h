@@ -1,5 +1,6 @@
 // The text rules of one field: fitting, insert, delete, the Home and End targets, the kinds
-// and the hand-back at the normal end. Pure functions of a text; no screen, no keys.
+// and the hand-back at the normal end. Each changes a text in place (no new string per key)
+// or looks at it; no screen, no keys.
 #pragma once
 
 #include <string>
@@ -7,15 +8,16 @@
 
 namespace dezaridu {
 
-// `text` cut to its first `width` characters, or filled with spaces up to `width`.
-std::string FitToWidth(std::string_view text, int width);
+// Cuts `text` to its first `width` characters, or fills it with spaces up to `width`.
+void FitToWidth(std::string& text, int width);
 
-// `text` (of `width` characters) with `character` put in at 0-based `position`; the
-// characters from there on move one right and the last one is lost.
-std::string InsertCharacter(std::string_view text, int position, char character);
+// Puts `character` in at 0-based `position` of a non-empty `text`: the characters from
+// there on move one right and the last one is lost.
+void InsertCharacter(std::string& text, int position, char character);
 
-// `text` without the character at 0-based `position`, a space appended at the end.
-std::string DeleteCharacter(std::string_view text, int position);
+// Takes the character at 0-based `position` out of a non-empty `text`: the rest moves one
+// left and a space fills the end.
+void DeleteCharacter(std::string& text, int position);
 
 // 0-based offset that End goes to: the cell after the last non-blank character, at most
 // the last cell; the last cell of a blank field.
@@ -28,8 +30,8 @@ int HomeOffset(std::string_view text, int width);
 // Whether a field of `kind` takes the printable `character`.
 bool KindAccepts(int kind, char character);
 
-// The text as the normal end hands it back: NULs become spaces, trailing spaces go,
+// Makes `text` what the normal end hands back: NULs become spaces, trailing spaces go,
 // leading ones stay.
-std::string NormalEndText(std::string_view text);
+void MakeNormalEndText(std::string& text);
 
 }  // namespace dezaridu
