@@ -108,14 +108,15 @@ TERMINALS = {
         label="mlterm 3.9",
         packages=["mlterm"],
         argv=["mlterm", "-g", "80x25", "-e"],
-        keys={"ctrl_f3": NONE, "ctrl_f4": NONE},
-        note="Ctrl-F3 and Ctrl-F4 send nothing",
+        keys={"ctrl_f3": NONE, "ctrl_f4": NONE, "alt_r_o": PENDING},
+        note="Ctrl-F3 and Ctrl-F4 send nothing; Alt-letters come as 8-bit characters unless "
+             "the editor asks for ESC-prefixed ones",
     ),
     "pterm": dict(
         label='PuTTY\'s pterm 0.78, function keys "Xterm 216+"',
-        packages=["putty"],
+        packages=["pterm"],
         argv=["pterm", "-geometry", "80x25", "-e"],
-        putty_settings={"FunctionKeys": "6"},
+        putty_settings={"LinuxFunctionKeys": "6"},
         keys={"ctrl_home_end": NONE},
         note='Ctrl-Home and Ctrl-End send nothing in any mode; the Ctrl-F keys only in "Xterm 216+"',
     ),
@@ -255,7 +256,8 @@ class Form:
         elif op == "copy":
             self.clipboard = text
         elif op == "paste":
-            self.texts[self.field] = self.clipboard
+            # The editor fits the clipboard to the field's width as it pastes.
+            self.texts[self.field] = self.clipboard[:width].ljust(width)
         elif op == "enter":
             if self.field == last:
                 self.ended = "normal"
