@@ -37,11 +37,11 @@ bool IsKeyShape(const std::string& key) {
   return key.size() == 2 && key[0] == '\0' && key[1] != '\0';
 }
 
-// Decodes keys from the front of `pending`, `idle` milliseconds after its last byte came,
+// Decodes keys from the front of `pending`, after `idle` milliseconds of silence,
 // until the decoder waits for more; appends them to `keys`.
 void DecodeWaiting(std::string& pending, int idle, std::vector<DecodedKey>& keys) {
   while (!pending.empty()) {
-    const std::optional<DecodedKey> decoded = DecodeKey(pending, idle);
+    const std::optional<DecodedKey> decoded = DecodeKey(pending, idle >= kEscapeWaitMilliseconds);
     if (!decoded) {
       // After the Esc wait nothing more can complete a sequence: waiting again is a hang.
       Check(idle < kEscapeWaitMilliseconds);
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   DecodeWaiting(pending, kLongPause, keys);
   Check(pending.empty());
-  Check(!DecodeKey(pending, kLongPause));
+  Check(!DecodeKey(pending, true));
 
   if (!pausedPastWait) {
     std::vector<DecodedKey> atOnce;

@@ -10,6 +10,7 @@
 #include "app/failing_places.h"
 #include "app/program.h"
 #include "console/terminal.h"
+#include "settings/file_system.h"
 #include "support/fatal_error.h"
 #include "support/program_end.h"
 #include "support/termination.h"
@@ -50,7 +51,7 @@ int Run(int argc, char** argv) {
   try {
     try {
       RunEditor(CommandLineText({argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)}),
-                screen, terminal);
+                screen, terminal, terminal, RealFileSystem());
     } catch (const std::bad_alloc&) {
       FatalError(kOutOfMemory, kPlaceRun);
     }

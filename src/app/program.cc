@@ -47,7 +47,8 @@ void StoreBack(const FieldTable& fields, SettingsRecord& record) {
   for (int i = 0; i < 10; ++i) record.comments[i] = fields[7 + i].text;
 }
 
-void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys) {
+void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys,
+               Display& display, FileSystem& files) {
   screen.LocateCursor(1, 1);
   screen.SetColours(kScreenColours.foreground, kScreenColours.background);
   screen.ClearScreen();
@@ -60,8 +61,8 @@ void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& 
   }
 
   SettingsRecord record;
-  LoadConfigFile(commandLine, record);
-  LoadCommentsFile(record);
+  LoadConfigFile(commandLine, record, files);
+  LoadCommentsFile(record, files);
 
   DrawForm(screen);
   // The record is handed over, not copied: the store-back fills every member again.
@@ -73,8 +74,10 @@ void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& 
   // No colour is set for the message: it shows in the field colours the editor left.
   screen.LocateCursor(24, 30);
   screen.PrintText("Updating " + commandLine);
-  SaveConfigFile(commandLine, record);
-  SaveCommentsFile(record);
+  // The message is seen before the first byte is written, however slow the save.
+  display.Present();
+  SaveConfigFile(commandLine, record, files);
+  SaveCommentsFile(record, files);
 
   screen.SetColours(kScreenColours.foreground, kScreenColours.background);
   EndProgram();

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "console/display.h"
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
 #include "editor/field_table.h"
@@ -19,8 +20,12 @@ std::string CommandLineText(std::span<const char* const> arguments);
 // gives "BANKRUPT", anything else "NOBANKRUPT".
 void StoreBack(const FieldTable& fields, SettingsRecord& record);
 
-// Runs every step of the run on `screen` with keys from `keys`, and ends through
-// EndProgram (usage text, or after saving) or FatalError. Never returns.
-[[noreturn]] void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys);
+class FileSystem;
+
+// Runs every step of the run on `screen` with keys from `keys`, presenting the screen on
+// `display` where it must be seen before the run goes on, the files through `files`; ends
+// through EndProgram (usage text, or after saving) or FatalError. Never returns.
+[[noreturn]] void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys,
+                            Display& display, FileSystem& files);
 
 }  // namespace dezaridu

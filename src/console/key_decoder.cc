@@ -69,6 +69,17 @@ constexpr ByFinal kLinuxConsole[] = {
 constexpr std::string_view kKeypadFinals = "jklmnopqrstuvwxyMX";
 constexpr std::string_view kKeypadCharacters = "*+,-./0123456789\r=";
 
+// The kitty keyboard protocol's keypad keys (`CSI n u`): 57399-57408 the digits, then the
+// full stop, the operators, Enter and the equals sign.
+constexpr int kKeypadFirst = 57399;
+constexpr std::string_view kKeypadTyped = "0123456789./*-+\r=";
+// Its keypad's cursor and editing keys, from 57417 on (num lock off).
+constexpr int kKeypadMovingFirst = 57417;
+constexpr ScanCodes kKeypadMoving[] = {kLeft,     kRight, kUp,  kDown,   kPageUp,
+                                       kPageDown, kHome,  kEnd, kInsert, kDelete};
+constexpr int kCapsLock = 64;
+constexpr int kNumLock = 128;
+
 // Alt with a letter or digit: ESC and the character. Alt-R and Alt-O are editor commands.
 constexpr std::string_view kAltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
 constexpr int kAltRowStarts[] = {16, 30, 44};
@@ -162,6 +173,8 @@ const ScanCodes* FindNumber(int number) {
   return nullptr;
 }
 
+std::string KittyKey(std::string_view body);
+
 // The key of a complete sequence `s` (ESC [ ... or ESC O ...); empty when it has none.
 std::string Interpret(std::string_view s) {
   const bool csi = s[1] == '[';
@@ -171,6 +184,7 @@ std::string Interpret(std::string_view s) {
     return key ? Extended(key->plain) : std::string{};
   }
   const std::string_view body = s.substr(2, s.size() - 3);
+  if (csi && final == 'u') return KittyKey(body);
   const auto params = Parameters(body);
   if (!params) return {};
   const std::vector<int>& p = *params;
@@ -224,9 +238,98 @@ std::string AltKey(char c) {
   return {};
 }
 
+// The first number of each `;` field of `text`, its `:` sub-fields dropped except the second
+// of the modifier field (the event type); nullopt for anything else.
+struct KittyFields {
+  int key = 0;
+  int modifiers = 1;
+  int event = 1;  // 1 press, 2 repeat, 3 release
+};
+std::optional<KittyFields> ParseKittyFields(std::string_view text) {
+  KittyFields fields;
+  int field = 0;
+  int sub = 0;
+  int value = 0;
+  int digits = 0;
+  const auto store = [&] {
+    if (digits == 0) return;
+    if (field == 0 && sub == 0) fields.key = value;
+    if (field == 1 && sub == 0) fields.modifiers = value;
+    if (field == 1 && sub == 1) fields.event = value;
+  };
+  for (char c : text) {
+    if (c == ';' || c == ':') {
+      store();
+      if (c == ';') {
+        ++field;
+        sub = 0;
+      } else {
+        ++sub;
+      }
+      value = digits = 0;
+    } else if (c >= '0' && c <= '9' && digits < 6) {
+      value = value * 10 + (c - '0');
+      ++digits;
+    } else {
+      return std::nullopt;
+    }
+  }
+  store();
+  if (fields.key == 0) return std::nullopt;
+  return fields;
+}
+
+// `CSI key ; modifiers u`: the kitty keyboard protocol's form of a key. With its first flag
+// (the one the program asks for) Esc, the keypad and every key with Ctrl or Alt arrive so.
+std::string KittyKey(std::string_view body) {
+  const auto fields = ParseKittyFields(body);
+  if (!fields || fields->event == 3 || fields->modifiers < 1) return {};
+  // Caps lock and num lock change no key of the PC's.
+  const int bits = (fields->modifiers - 1) & ~(kCapsLock | kNumLock);
+  const bool shift = bits & 1, alt = bits & 2, ctrl = bits & 4;
+  if (bits & ~7) return {};  // super, hyper, meta
+  const int key = fields->key;
+  if (key >= kKeypadFirst && key < kKeypadFirst + static_cast<int>(kKeypadTyped.size())) {
+    return bits == 0 ? std::string(1, kKeypadTyped[key - kKeypadFirst]) : std::string{};
+  }
+  if (key >= kKeypadMovingFirst && key < kKeypadMovingFirst + 10) {
+    return Extended(CodeWithModifier(kKeypadMoving[key - kKeypadMovingFirst], bits + 1));
+  }
+  switch (key) {
+    case 27:  // Esc
+    case 13:  // Enter
+    case 9:   // Tab
+      if (alt) return {};
+      return std::string(1, static_cast<char>(key));
+    case 127:  // Backspace; Ctrl-Backspace is 127 on the PC too
+      if (alt) return {};
+      return ctrl ? "\x7f" : "\b";
+    default:
+      break;
+  }
+  if (key < 32 || key > 126) return {};
+  const char c = static_cast<char>(key);
+  if (alt && ctrl) return {};
+  if (alt) return AltKey(c);
+  if (ctrl) {
+    if (c >= 'a' && c <= 'z') return std::string(1, static_cast<char>(c - 'a' + 1));
+    if (c >= '[' && c <= ']') return std::string(1, static_cast<char>(c - '[' + 27));
+    return {};
+  }
+  return shift ? std::string{} : std::string(1, c);
+}
+
+// Answers come as `CSI ?` sequences, which no key uses.
+TerminalAnswer AnswerOf(std::string_view s) {
+  if (s.size() < 4 || s[1] != '[' || s[2] != '?') return TerminalAnswer::None;
+  if (s.back() == 'u') return TerminalAnswer::KeyboardFlags;
+  if (s.back() == 'c') return TerminalAnswer::DeviceAttributes;
+  return TerminalAnswer::None;
+}
+
 }  // namespace
 
-std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMilliseconds) {
+std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter) {
   if (pending.empty()) return std::nullopt;
   const char first = pending[0];
   if (first != kEsc) {
@@ -234,7 +337,7 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMillisecon
     if (first == '\x7f') return DecodedKey{1, "\b"};
     return DecodedKey{1, std::string(1, first)};
   }
-  const bool waited = idleMilliseconds >= kEscapeWaitMilliseconds;
+  const bool waited = silenceAfter;
   if (pending.size() == 1) {
     if (!waited) return std::nullopt;
     return DecodedKey{1, "\x1b"};
@@ -245,7 +348,7 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMillisecon
     // other ESC ESC is Esc pressed twice.
     if (pending.size() == 2 && !waited) return std::nullopt;
     if (pending.size() > 2 && (pending[2] == '[' || pending[2] == 'O')) {
-      const auto inner = DecodeKey(pending.substr(1), idleMilliseconds);
+      const auto inner = DecodeKey(pending.substr(1), silenceAfter);
       if (!inner) return std::nullopt;
       return DecodedKey{inner->consumed + 1, {}};
     }
@@ -255,6 +358,10 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, int idleMillisecon
     const Measured m = Measure(pending);
     switch (m.extent) {
       case Extent::Complete:
+        if (const TerminalAnswer answer = AnswerOf(pending.substr(0, m.length));
+            answer != TerminalAnswer::None) {
+          return DecodedKey{m.length, {}, answer};
+        }
         return DecodedKey{m.length, Interpret(pending.substr(0, m.length))};
       case Extent::Broken:
         return DecodedKey{m.length, {}};

@@ -52,6 +52,22 @@ std::string BackgroundCode(int background) {
   return std::to_string(40 + kAnsiOfPc[background & 7]);
 }
 
+// The PC palette, for the cursor colour (OSC 12), which takes a colour value, not a number.
+constexpr const char* kPcRgb[16] = {
+    "00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa", "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
+    "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff", "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff",
+};
+
+// Application cursor keys and keypad: st sends Ins, Del, Ctrl-Home and Ctrl-End in their
+// usual forms only then. xterm sends Alt-letters as ESC and the letter only with 1036
+// (Meta) and 1039 (Alt) set; its own settings are saved first and restored at the end.
+constexpr char kModesOn[] =
+    "\x1b[?1h\x1b="
+    "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
+constexpr char kModesOff[] =
+    "\x1b[?1l\x1b>"
+    "\x1b[?1036r\x1b[?1039r";
+
 }  // namespace
 
 Renderer::Renderer(const RenderOptions& options) : options_(options) {}
@@ -260,6 +276,13 @@ void Renderer::PlaceCursor(const ScreenBuffer& screen, std::string& out) {
     cursorShape_ = shape;
     shapeChanged_ = true;
   }
+  // On the PC the cursor takes the colour of the text under it; a terminal may draw it in
+  // its own foreground, black on the black fields.
+  const int colour = screen.At(cursor.row, std::min(cursor.column, kScreenColumns)).foreground & 15;
+  if (!options_.linuxCursor && colour != cursorColour_) {
+    out += std::string("\x1b]12;rgb:") + kPcRgb[colour] + "\x1b\\";
+    cursorColour_ = colour;
+  }
   if (cursorVisible_ != true) {
     out += "\x1b[?25h";
     cursorVisible_ = true;
@@ -304,18 +327,32 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
   return out;
 }
 
-std::string Renderer::HideCursor() {
+std::string Renderer::SetUp() {
+  setUp_ = true;
   cursorVisible_ = false;
-  return "\x1b[?25l";
+  return std::string(kModesOn) + "\x1b[?25l";
+}
+
+std::string Renderer::AskKeyboardProtocol() const { return "\x1b[?u\x1b[c"; }
+
+std::string Renderer::PushKeyboardFlags() {
+  keyboardFlagsPushed_ = true;
+  return "\x1b[>1u";
 }
 
 std::string Renderer::HandBack() {
   std::string out = "\x1b[?25h";
   if (shapeChanged_) out += options_.linuxCursor ? "\x1b[?0c" : "\x1b[0 q";
+  if (cursorColour_ >= 0) out += "\x1b]112\x1b\\";
   out += "\x1b[0m";
+  if (keyboardFlagsPushed_) out += "\x1b[<u";
+  if (setUp_) out += kModesOff;
   cursorVisible_ = true;
   cursorShape_ = CursorShape::TerminalDefault;
   shapeChanged_ = false;
+  cursorColour_ = -1;
+  setUp_ = false;
+  keyboardFlagsPushed_ = false;
   pen_.known = false;
   return out;
 }

@@ -14,7 +14,7 @@ namespace dezaridu {
 // What the terminal understands; the caller learns it from the environment.
 struct RenderOptions {
   bool utf8 = true;                   // glyphs in UTF-8, else ASCII stand-ins
-  bool linuxCursor = false;           // cursor shape by the Linux console's own sequence
+  bool linuxCursor = false;           // the Linux console: its own cursor shape, no OSC
   bool backgroundColourErase = true;  // erased cells take the current background colour
   int rows = kScreenRows;             // the terminal's size
   int columns = kScreenColumns;
@@ -41,11 +41,22 @@ class Renderer {
   // The bytes that switch the terminal to `colours` (nothing when already set).
   std::string SetColours(ColourPair colours);
 
-  // The bytes that hide the cursor, as the PC starts with it hidden.
-  std::string HideCursor();
+  // The bytes sent once at start: cursor and keypad keys in application mode (so that
+  // every key comes in its usual form), Alt as an ESC prefix (the terminal's own setting
+  // saved first), cursor hidden as the PC starts with it.
+  std::string SetUp();
+
+  // The question whether the terminal speaks the kitty keyboard protocol (`CSI ? u`),
+  // followed by one every terminal answers (`CSI c`): an answer to the second alone is a no.
+  std::string AskKeyboardProtocol() const;
+
+  // The bytes that push the protocol's first flag (Esc, the keypad and keys with Ctrl or
+  // Alt as unambiguous sequences); the hand-back pops it again. Only after a yes.
+  std::string PushKeyboardFlags();
 
   // The bytes that hand the terminal back: cursor shown, in the terminal's default shape
-  // when the program ever changed it, attributes reset.
+  // and colour when the program ever changed them, attributes reset, and every mode that
+  // SetUp switched on switched off or restored.
   std::string HandBack();
 
  private:
@@ -85,6 +96,9 @@ class Renderer {
   std::optional<bool> cursorVisible_;  // unknown until first set
   CursorShape cursorShape_ = CursorShape::TerminalDefault;
   bool shapeChanged_ = false;
+  int cursorColour_ = -1;  // the PC colour the cursor was given; -1: the terminal's own
+  bool setUp_ = false;
+  bool keyboardFlagsPushed_ = false;
 };
 
 }  // namespace dezaridu

@@ -68,6 +68,7 @@ Terminal::Terminal(ScreenBuffer& screen) : Terminal(screen, StandardTerminalSetu
 Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
     : screen_(screen), setup_(setup), renderer_(setup.render) {
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
+  reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
   if (setup_.screenFd >= 0 && setup_.ownsScreenFd) {
     undo_.push_back([fd = setup_.screenFd] { close(fd); });
@@ -89,7 +90,7 @@ Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
   }
   if (setup_.screenFd >= 0) {
     FollowResize();
-    WriteScreen(renderer_.HideCursor());
+    WriteScreen(renderer_.SetUp());
     undo_.push_back([this] { HandBackScreen(); });
   }
 }
@@ -123,64 +124,69 @@ void Terminal::Update() {
   WriteScreen(renderer_.Render(screen_, bells));
 }
 
-int Terminal::IdleMilliseconds() const {
-  const auto idle = std::chrono::steady_clock::now() - lastByte_;
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idle).count());
-}
-
 std::optional<std::string> Terminal::ReadKey(bool anyKey) {
   for (;;) {
     if (TerminationRequested()) throw TerminationRaised{};
-    if (!pending_.empty()) {
-      const auto decoded = inputIsTerminal_ ? DecodeKey(pending_, IdleMilliseconds())
-                                            : DecodeRedirectedKey(pending_);
-      if (decoded) {
-        pending_.erase(0, decoded->consumed);
-        if (anyKey || !decoded->key.empty()) return decoded->key;
-        continue;
-      }
-    }
-    if (inputEnded_) {
-      pending_.clear();
+    const std::optional<DecodedKey> decoded = reader_->Next();
+    if (!decoded) {
       if (anyKey) return std::nullopt;
       throw InputExhausted{};
     }
-    // Block in the system; a timeout only while an escape sequence may still be completed.
-    int timeout = -1;
-    if (!pending_.empty() && inputIsTerminal_) {
-      timeout = std::max(1, kEscapeWaitMilliseconds - IdleMilliseconds());
-    }
-    pollfd watched[2] = {{setup_.inputFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    const nfds_t count = SignalWakeFd() >= 0 ? 2 : 1;
-    if (poll(watched, count, timeout) < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      inputEnded_ = true;
+    if (decoded->answer != TerminalAnswer::None) {
+      TakeAnswer(decoded->answer);
       continue;
     }
-    if (count == 2 && watched[1].revents != 0) DrainSignalWakeFd();
-    if (TerminationRequested()) throw TerminationRaised{};
-    if (TakeResizeRequest()) {
-      FollowResize();
-      Update();
-    }
-    if (watched[0].revents & POLLNVAL) {
-      inputEnded_ = true;
-    } else if (watched[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buffer[256];
-      const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
-      if (n > 0) {
-        pending_.append(buffer, static_cast<std::size_t>(n));
-        lastByte_ = std::chrono::steady_clock::now();
-      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        inputEnded_ = true;  // a hung-up terminal reads as an error: no more keys either
-      }
-    }
+    if (anyKey || !decoded->key.empty()) return decoded->key;
   }
 }
 
+InputEvent Terminal::Wait(int timeoutMilliseconds, std::string& bytes) {
+  pollfd watched[2] = {{setup_.inputFd, POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
+  const nfds_t count = SignalWakeFd() >= 0 ? 2 : 1;
+  const int ready = poll(watched, count, timeoutMilliseconds);
+  if (ready < 0) {
+    return errno == EINTR || errno == EAGAIN ? InputEvent::Woken : InputEvent::Ended;
+  }
+  if (ready == 0) return InputEvent::Silence;
+  if (count == 2 && watched[1].revents != 0) DrainSignalWakeFd();
+  if (TerminationRequested()) throw TerminationRaised{};
+  if (TakeResizeRequest()) {
+    FollowResize();
+    Update();
+  }
+  if (watched[0].revents & POLLNVAL) return InputEvent::Ended;
+  if (!(watched[0].revents & (POLLIN | POLLHUP | POLLERR))) return InputEvent::Woken;
+  char buffer[256];
+  const ssize_t n = read(setup_.inputFd, buffer, sizeof buffer);
+  if (n > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    return InputEvent::Bytes;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return InputEvent::Woken;
+  return InputEvent::Ended;  // a hung-up terminal reads as an error: no more keys either
+}
+
 std::string Terminal::PollKey() {
-  Update();
+  Present();
+  // Asked once the form is up, so that the question never holds up the first frame; keys
+  // are read as usual while the answer is on its way.
+  if (keyboardProtocol_ == KeyboardProtocol::NotAsked && inputIsTerminal_ && setup_.screenFd >= 0 &&
+      !screenGone_) {
+    WriteScreen(renderer_.AskKeyboardProtocol());
+    keyboardProtocol_ = KeyboardProtocol::Asked;
+  }
   return *ReadKey(false);
+}
+
+void Terminal::TakeAnswer(TerminalAnswer answer) {
+  if (keyboardProtocol_ != KeyboardProtocol::Asked) return;
+  if (answer == TerminalAnswer::KeyboardFlags) {
+    if (!restored_ && !reportOnScreen_) WriteScreen(renderer_.PushKeyboardFlags());
+    keyboardProtocol_ = KeyboardProtocol::Pushed;
+  } else {
+    // tmux and GNU screen answer here without the protocol: Esc stays timed there.
+    keyboardProtocol_ = KeyboardProtocol::Lacking;
+  }
 }
 
 void Terminal::WriteReport(std::string_view text) {
@@ -208,7 +214,7 @@ void Terminal::WriteReport(std::string_view text) {
 
 void Terminal::WaitAnyKey() {
   if (inputIsTerminal_) tcflush(setup_.inputFd, TCIFLUSH);
-  pending_.clear();
+  reader_->Discard();
   ReadKey(true);
 }
 

@@ -2,13 +2,14 @@
 // on the terminal, reads keys, writes the fatal report and hands the terminal back.
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/display.h"
+#include "console/key_reader.h"
 #include "console/key_source.h"
 #include "console/renderer.h"
 #include "console/screen_buffer.h"
@@ -30,7 +31,7 @@ struct TerminalSetup {
 // cursor form and background colour erase as TERM, STY, TMUX and the locale say.
 TerminalSetup StandardTerminalSetup();
 
-class Terminal final : public KeySource {
+class Terminal final : public KeySource, public Display, private KeyInput {
  public:
   // Takes the standard setup: raw keys from a terminal, cursor hidden.
   explicit Terminal(ScreenBuffer& screen);
@@ -44,6 +45,8 @@ class Terminal final : public KeySource {
   // Sends what changed on the screen since the last update, and the bells, in one write.
   // A write to a terminal that has gone away is dropped, never fatal.
   void Update();
+  // Update, for the program's own moments that must be seen (a message before a slow save).
+  void Present() override { Update(); }
   // Update, then waits for one key (see KeySource). Redraws whole after a resize.
   std::string PollKey() override;
 
@@ -68,10 +71,14 @@ class Terminal final : public KeySource {
   // The next key; `anyKey`: a key that does nothing counts too, and end of input gives
   // nullopt instead of throwing InputExhausted.
   std::optional<std::string> ReadKey(bool anyKey);
+  // The input's wait for the key reader: poll() on the keys and the signal pipe. Throws
+  // TerminationRaised; follows a resize on the way.
+  InputEvent Wait(int timeoutMilliseconds, std::string& bytes) override;
   void FollowResize();
   void WriteScreen(std::string_view bytes);
   void HandBackScreen();
-  int IdleMilliseconds() const;
+  // Acts on a terminal's answer to the program's question.
+  void TakeAnswer(TerminalAnswer answer);
 
   ScreenBuffer& screen_;
   TerminalSetup setup_;
@@ -79,9 +86,10 @@ class Terminal final : public KeySource {
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
   std::vector<std::function<void()>> undo_;  // run last-in first-out by Restore
-  std::string pending_;                      // bytes read but not yet a whole key
-  std::chrono::steady_clock::time_point lastByte_;
-  bool inputEnded_ = false;
+  std::optional<KeyReader> reader_;
+  // The kitty keyboard protocol: asked once the first frame is up, pushed on a yes.
+  enum class KeyboardProtocol { NotAsked, Asked, Pushed, Lacking };
+  KeyboardProtocol keyboardProtocol_ = KeyboardProtocol::NotAsked;
   bool screenGone_ = false;      // a write failed: the terminal is no longer there
   bool reportOnScreen_ = false;  // the report was written below the screen
   std::optional<int> reportColumn_;

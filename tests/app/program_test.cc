@@ -1,11 +1,16 @@
 #include "app/program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "app/form.h"
+#include "settings/file_system.h"
+#include "settings/scratch.h"
 #include "support/program_end.h"
 
 namespace dezaridu {
@@ -64,11 +69,23 @@ class NoKeys : public KeySource {
   std::string PollKey() override { throw std::logic_error("no key expected"); }
 };
 
+// Keeps what the terminal would show: row 24 as it stood at the last Present.
+class RowDisplay : public Display {
+ public:
+  explicit RowDisplay(const ScreenBuffer& screen) : screen_(screen) {}
+  void Present() override { shown = screen_.RowText(24); }
+  std::string shown;
+
+ private:
+  const ScreenBuffer& screen_;
+};
+
 TEST(RunEditor, EmptyCommandLineShowsUsageOnAClearedBlueScreenAndEnds) {
   ScreenBuffer screen;
   NoKeys keys;
+  RowDisplay display(screen);
   try {
-    RunEditor("", screen, keys);
+    RunEditor("", screen, keys, display, RealFileSystem());
   } catch (const ProgramEnded& end) {
     EXPECT_EQ(end.status, 0);
   }
@@ -79,6 +96,65 @@ TEST(RunEditor, EmptyCommandLineShowsUsageOnAClearedBlueScreenAndEnds) {
   EXPECT_EQ(screen.Cursor().column, 1);
   EXPECT_EQ(screen.At(25, 80).background, 1);
   EXPECT_EQ(screen.At(3, 1).foreground, 15);
+}
+
+}  // namespace
+}  // namespace dezaridu
+
+namespace dezaridu {
+namespace {
+
+// Ctrl-F10 at once, presenting first as the terminal's key wait does.
+class EndAtOnce : public KeySource {
+ public:
+  explicit EndAtOnce(Display& display) : display_(display) {}
+  std::string PollKey() override {
+    display_.Present();
+    return std::string{'\0', 103};
+  }
+
+ private:
+  Display& display_;
+};
+
+// Notes what the terminal showed on row 24 whenever a file was opened for writing after
+// the screen was first presented (that is, after the load).
+class WatchedFileSystem : public PosixFileSystem {
+ public:
+  explicit WatchedFileSystem(const RowDisplay& display) : display_(display) {}
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    if ((flags & (O_WRONLY | O_RDWR)) != 0 && !display_.shown.empty()) {
+      shownAtWrite.push_back(display_.shown);
+    }
+    return PosixFileSystem::Open(path, flags, mode);
+  }
+  std::vector<std::string> shownAtWrite;
+
+ private:
+  const RowDisplay& display_;
+};
+
+TEST(RunEditor, UpdatingMessageIsShownBeforeTheSaveOpensAFile) {
+  ScratchDirectory directory;
+  CurrentDirectory inside(directory.path());
+  std::ofstream(directory / "MG.CFG", std::ios::binary)
+      << "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
+  std::ofstream comments(directory / "MG.TXT", std::ios::binary);
+  for (int i = 0; i < 10; ++i) comments << "comment\r\n";
+  comments.close();
+  ScreenBuffer screen;
+  RowDisplay display(screen);
+  EndAtOnce keys(display);
+  WatchedFileSystem files(display);
+  try {
+    RunEditor("MG.CFG", screen, keys, display, files);
+  } catch (const ProgramEnded& end) {
+    EXPECT_EQ(end.status, 0);
+  }
+  ASSERT_FALSE(files.shownAtWrite.empty());
+  for (const std::string& row : files.shownAtWrite) {
+    EXPECT_EQ(row.substr(29, 15), "Updating MG.CFG") << row;
+  }
 }
 
 }  // namespace

@@ -3,10 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace dezaridu {
+
+// Readable failures: the bytes of the key.
+void PrintTo(const DecodedKey& decoded, std::ostream* out) {
+  *out << "{" << decoded.consumed << ", \"";
+  for (unsigned char c : decoded.key) *out << "\\x" << std::hex << int{c} << std::dec;
+  *out << "\", answer " << static_cast<int>(decoded.answer) << "}";
+}
+
 namespace {
 
 std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
@@ -92,6 +101,45 @@ const std::vector<KeyCase>& TerminalCases() {
       {"GNU screen", "\x1b[1~", kHome},
       {"GNU screen", "\x1b[4~", kEnd},
       {"GNU screen", "\x1b[3~", kDel},
+      // st in keypad transmit mode, which the program switches on; without it st sends
+      // Ins, Del, Ctrl-Home and Ctrl-End in forms of its own.
+      {"st", "\x1bOA", kUp},
+      {"st", "\x1bOH", kHome},
+      {"st", "\x1b[4~", kEnd},
+      {"st", "\x1b[2~", kIns},
+      {"st", "\x1b[3~", kDel},
+      {"st", "\x1b[1;5H", kCtrlHome},
+      {"st", "\x1b[1;5F", kCtrlEnd},
+      // The kitty keyboard protocol with its first flag: Esc, the keypad and every key with
+      // Ctrl or Alt as `CSI key ; modifiers u`; the rest as xterm.
+      {"kitty protocol", "\x1b[27u", "\x1b"},
+      {"kitty protocol, num lock on", "\x1b[27;129u", "\x1b"},
+      {"kitty protocol", "\x1b[13u", "\r"},
+      {"kitty protocol", "\x1b[9u", "\t"},
+      {"kitty protocol", "\x1b[127u", "\b"},
+      {"kitty protocol", "\x1b[99;5u", "\x03"},
+      {"kitty protocol", "\x1b[115;5u", "\x13"},
+      {"kitty protocol", "\x1b[100;5u", "\x04"},
+      {"kitty protocol", "\x1b[101;5u", "\x05"},
+      {"kitty protocol", "\x1b[120;5u", "\x18"},
+      {"kitty protocol, caps lock on", "\x1b[120;69u", "\x18"},
+      {"kitty protocol", "\x1b[114;3u", kAltR},
+      {"kitty protocol", "\x1b[111;3u", kAltO},
+      {"kitty protocol", "\x1b[111;4u", kAltO},
+      {"kitty protocol", "\x1b[13;5~", kCtrlF3},
+      {"kitty protocol", "\x1b[1;5S", kCtrlF4},
+      {"kitty protocol", "\x1b[15;5~", kCtrlF5},
+      {"kitty protocol", "\x1b[21;5~", kCtrlF10},
+      {"kitty protocol", "\x1b[1;5H", kCtrlHome},
+      {"kitty protocol", "\x1b[1;5F", kCtrlEnd},
+      {"kitty protocol keypad", "\x1b[57399u", "0"},
+      {"kitty protocol keypad, num lock on", "\x1b[57408;129u", "9"},
+      {"kitty protocol keypad", "\x1b[57409u", "."},
+      {"kitty protocol keypad", "\x1b[57412u", "-"},
+      {"kitty protocol keypad", "\x1b[57414u", "\r"},
+      {"kitty protocol keypad", "\x1b[57417u", kLeft},
+      {"kitty protocol keypad", "\x1b[57426u", kDel},
+      {"kitty protocol keypad", "\x1b[57423;5u", kCtrlHome},
   };
   return cases;
 }
@@ -99,7 +147,7 @@ const std::vector<KeyCase>& TerminalCases() {
 TEST(KeyDecoderTest, EachTerminalsSequencesAreTheEditorsKeys) {
   for (const KeyCase& c : TerminalCases()) {
     SCOPED_TRACE(std::string(c.terminal) + " " + c.bytes.substr(1));
-    EXPECT_EQ(DecodeKey(c.bytes, 0), (DecodedKey{c.bytes.size(), c.key}));
+    EXPECT_EQ(DecodeKey(c.bytes, false), (DecodedKey{c.bytes.size(), c.key}));
   }
 }
 
@@ -135,15 +183,45 @@ TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
       {"keypad 7 in application mode", "\x1bOw", "7"},
       {"a cursor position report's shape with other numbers", "\x1b[12;40R", kIgnored},
       {"unknown tilde number", "\x1b[99~", kIgnored},
-      {"private parameters", "\x1b[?1;2c", kIgnored},
-      {"kitty's CSI u", "\x1b[97;5u", kIgnored},
+      {"kitty protocol: key release", "\x1b[27;1:3u", kIgnored},
+      {"kitty protocol: Ctrl-Alt-R", "\x1b[114;7u", kIgnored},
+      {"kitty protocol: Super-A", "\x1b[97;9u", kIgnored},
+      {"kitty protocol: Alt-Esc", "\x1b[27;3u", kIgnored},
+      {"kitty protocol: F13", "\x1b[57376u", kIgnored},
+      {"kitty protocol: Ctrl-1", "\x1b[49;5u", kIgnored},
       {"SGR mouse report", "\x1b[<0;12;5M", kIgnored},
       {"three parameters", "\x1b[27;5;13~", kIgnored},
       {"with intermediate", "\x1b[1 q", kIgnored},
   };
   for (const KeyCase& c : kCases) {
     SCOPED_TRACE(c.terminal);
-    EXPECT_EQ(DecodeKey(c.bytes, kEscapeWaitMilliseconds), (DecodedKey{c.bytes.size(), c.key}));
+    EXPECT_EQ(DecodeKey(c.bytes, true), (DecodedKey{c.bytes.size(), c.key}));
+  }
+}
+
+TEST(KeyDecoderTest, TerminalAnswersAreNeverKeys) {
+  const struct {
+    std::string bytes;
+    TerminalAnswer answer;
+  } kCases[] = {
+      {"\x1b[?0u", TerminalAnswer::KeyboardFlags},
+      {"\x1b[?31u", TerminalAnswer::KeyboardFlags},
+      {"\x1b[?62;22c", TerminalAnswer::DeviceAttributes},
+      {"\x1b[?1;2c", TerminalAnswer::DeviceAttributes},
+      {"\x1b[?6c", TerminalAnswer::DeviceAttributes},  // the Linux console
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(DecodeKey(c.bytes + "x", false), (DecodedKey{c.bytes.size(), "", c.answer}))
+        << c.bytes.substr(1);
+  }
+}
+
+TEST(KeyDecoderTest, NumericKeypadInApplicationModeTypesItsCharacters) {
+  const std::string finals = "pqrstuvwxynMkmjo";
+  const std::string typed = "0123456789.\r+-*/";
+  for (std::size_t i = 0; i < finals.size(); ++i) {
+    const std::string bytes = std::string("\x1bO") + finals[i];
+    EXPECT_EQ(DecodeKey(bytes, false), (DecodedKey{3, std::string(1, typed[i])})) << finals[i];
   }
 }
 
@@ -151,48 +229,47 @@ TEST(KeyDecoderTest, SequenceSplitAcrossReadsWaitsForTheRest) {
   for (const KeyCase& c : TerminalCases()) {
     SCOPED_TRACE(std::string(c.terminal) + " " + c.bytes.substr(1));
     for (std::size_t length = 1; length < c.bytes.size(); ++length) {
-      EXPECT_EQ(DecodeKey(c.bytes.substr(0, length), kEscapeWaitMilliseconds - 1), std::nullopt)
+      EXPECT_EQ(DecodeKey(c.bytes.substr(0, length), false), std::nullopt)
           << "after " << length << " bytes";
     }
     // Once whole, the sequence does not depend on time, and what follows it waits its turn.
-    EXPECT_EQ(DecodeKey(c.bytes + "\x1b[A", 1000), (DecodedKey{c.bytes.size(), c.key}));
+    EXPECT_EQ(DecodeKey(c.bytes + "\x1b[A", true), (DecodedKey{c.bytes.size(), c.key}));
   }
 }
 
-TEST(KeyDecoderTest, LoneEscIsEscOnlyAfterTheWait) {
-  EXPECT_EQ(DecodeKey("\x1b", 0), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds - 1), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+TEST(KeyDecoderTest, LoneEscIsEscOnlyAfterSilence) {
+  EXPECT_EQ(DecodeKey("\x1b", false), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b", true), (DecodedKey{1, "\x1b"}));
   // Esc pressed twice: two keys.
-  EXPECT_EQ(DecodeKey("\x1b\x1b", kEscapeWaitMilliseconds - 1), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1b\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
+  EXPECT_EQ(DecodeKey("\x1b\x1b", false), std::nullopt);
+  EXPECT_EQ(DecodeKey("\x1b\x1b", true), (DecodedKey{1, "\x1b"}));
   // Esc, then a letter typed after the wait: the letter is read on its own.
-  EXPECT_EQ(DecodeKey("\x1b", kEscapeWaitMilliseconds), (DecodedKey{1, "\x1b"}));
-  EXPECT_EQ(DecodeKey("a", 0), (DecodedKey{1, "a"}));
+  EXPECT_EQ(DecodeKey("\x1b", true), (DecodedKey{1, "\x1b"}));
+  EXPECT_EQ(DecodeKey("a", false), (DecodedKey{1, "a"}));
 }
 
 TEST(KeyDecoderTest, UnknownOrBrokenSequenceIsSwallowedWholeNeverEsc) {
   const struct {
     const char* name;
     std::string bytes;
-    int idle;
+    bool silence;
     std::size_t consumed;
   } kCases[] = {
-      {"CSI cut short", "\x1b[1;5", kEscapeWaitMilliseconds, 5},
-      {"CSI alone", "\x1b[", kEscapeWaitMilliseconds, 2},
-      {"Linux console F-key cut short", "\x1b[[", kEscapeWaitMilliseconds, 3},
-      {"SS3 with parameters cut short", "\x1bO1;", kEscapeWaitMilliseconds, 4},
-      {"rxvt Alt-Up cut short", "\x1b\x1b[1", kEscapeWaitMilliseconds, 4},
+      {"CSI cut short", "\x1b[1;5", true, 5},
+      {"CSI alone", "\x1b[", true, 2},
+      {"Linux console F-key cut short", "\x1b[[", true, 3},
+      {"SS3 with parameters cut short", "\x1bO1;", true, 4},
+      {"rxvt Alt-Up cut short", "\x1b\x1b[1", true, 4},
       {"CSI broken by a new sequence", "\x1b[1;5\x1b[A", 0, 5},
-      {"CSI broken by a control byte", "\x1b[2\r", 0, 3},
-      {"SS3 broken by a control byte", "\x1bO\x7f", 0, 2},
+      {"CSI broken by a control byte", "\x1b[2\r", false, 3},
+      {"SS3 broken by a control byte", "\x1bO\x7f", false, 2},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(DecodeKey(c.bytes, c.idle), (DecodedKey{c.consumed, ""}));
+    EXPECT_EQ(DecodeKey(c.bytes, c.silence), (DecodedKey{c.consumed, ""}));
   }
   // What broke the sequence is read next, as itself.
-  EXPECT_EQ(DecodeKey(std::string("\x1b[A"), 0), (DecodedKey{3, kUp}));
+  EXPECT_EQ(DecodeKey(std::string("\x1b[A"), false), (DecodedKey{3, kUp}));
 }
 
 TEST(KeyDecoderTest, PlainBytesAreOneCharacterKeys) {
@@ -207,7 +284,7 @@ TEST(KeyDecoderTest, PlainBytesAreOneCharacterKeys) {
       {"ab", "a"},      {std::string(1, '\0'), ""},  // Ctrl-Space: nothing
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(DecodeKey(c.bytes, 0), (DecodedKey{1, c.key})) << int{c.bytes[0]};
+    EXPECT_EQ(DecodeKey(c.bytes, false), (DecodedKey{1, c.key})) << int{c.bytes[0]};
   }
 }
 

@@ -298,12 +298,47 @@ TEST(RendererTest, CursorShapeFollowsTheScanLinesAndIsSentOnlyOnChange) {
       }
       EXPECT_EQ(renderer.Render(screen, 0), "");
       const std::string handBack = renderer.HandBack();
-      EXPECT_EQ(handBack, linuxConsole ? "\x1b[?25h\x1b[?0c\x1b[0m" : "\x1b[?25h\x1b[0 q\x1b[0m");
+      EXPECT_EQ(handBack, linuxConsole ? "\x1b[?25h\x1b[?0c\x1b[0m"
+                                       : "\x1b[?25h\x1b[0 q\x1b]112\x1b\\\x1b[0m");
     }
   }
   // A program that never showed its cursor leaves the terminal's shape alone.
   Renderer untouched({});
   EXPECT_EQ(untouched.HandBack(), "\x1b[?25h\x1b[0m");
+}
+
+TEST(RendererTest, SetUpModesAreEachUndoneByTheHandBack) {
+  Renderer renderer({});
+  EXPECT_EQ(renderer.SetUp(), "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h\x1b[?25l");
+  EXPECT_EQ(renderer.HandBack(), "\x1b[?25h\x1b[0m\x1b[?1l\x1b>\x1b[?1036r\x1b[?1039r");
+  // Handed back once: a second hand-back restores nothing again.
+  EXPECT_EQ(renderer.HandBack(), "\x1b[?25h\x1b[0m");
+}
+
+TEST(RendererTest, CursorTakesTheColourOfTheTextUnderIt) {
+  for (bool linuxConsole : {false, true}) {
+    SCOPED_TRACE(linuxConsole ? "Linux console" : "xterm");
+    // The Linux console would print an OSC's text: it keeps its own cursor colour.
+    const auto osc = [&](const char* text) { return linuxConsole ? "" : std::string(text); };
+    ScreenBuffer screen;
+    Renderer renderer({.linuxCursor = linuxConsole});
+    Emulator terminal(25, 80);
+    screen.SetColours(15, 1);
+    screen.ClearScreen();
+    screen.SetColours(14, 0);
+    screen.LocateCursor(3, 35);
+    screen.PrintText("  ");
+    screen.LocateCursor(3, 35, 1, 6, 7);
+    const std::string first = Show(renderer, screen, terminal);
+    EXPECT_EQ(first.find("\x1b]12;"), first.rfind("\x1b]12;"));
+    EXPECT_EQ(first.find("\x1b]12;rgb:ff/ff/55\x1b\\") != std::string::npos, !linuxConsole);
+    screen.LocateCursor(3, 36);
+    EXPECT_EQ(renderer.Render(screen, 0).find("\x1b]"), std::string::npos) << "same colour";
+    screen.LocateCursor(1, 1);
+    EXPECT_EQ(renderer.Render(screen, 0), "\x1b[H" + osc("\x1b]12;rgb:ff/ff/ff\x1b\\"));
+    EXPECT_EQ(renderer.HandBack(), (linuxConsole ? "\x1b[?25h\x1b[?0c" : "\x1b[?25h\x1b[0 q") +
+                                       osc("\x1b]112\x1b\\") + "\x1b[0m");
+  }
 }
 
 TEST(RendererTest, BellsAndHiddenCursor) {

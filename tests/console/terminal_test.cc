@@ -27,6 +27,9 @@ namespace {
 using testing::Emulator;
 using testing::ShowsScreen;
 
+// What every hand-back ends with after the set-up: keypad, cursor keys and Alt as found.
+constexpr char kModesOff[] = "\x1b[?1l\x1b>\x1b[?1036r\x1b[?1039r";
+
 class PtyPair {
  public:
   PtyPair() {
@@ -145,19 +148,20 @@ TEST(TerminalTest, UpdateSendsTheScreenAndRestoreHandsTheTerminalBack) {
   terminal.Restore();
   const std::string handBack =
       pty.ReadUntil([](const std::string& bytes) { return EndsWith(bytes, "\r\n"); });
-  EXPECT_EQ(handBack, "\x1b[?25l\a\x1b[?25h\x1b[0 q\x1b[0m\r\n");
+  EXPECT_EQ(handBack,
+            std::string("\x1b[?25l\a\x1b[?25h\x1b[0 q\x1b]112\x1b\\\x1b[0m") + kModesOff + "\r\n");
 }
 
 TEST(TerminalTest, ReportGoesBelowTheScreenAndTheLineEndFollowsIt) {
   struct {
     const char* name;
     std::string report;
-    std::string_view handBackEnd;
+    std::string handBackEnd;
   } kCases[] = {
       {"report ends with a line end", FatalReportText(kFileNotFound, {0x0030, 0x0010}),
-       "\x1b[?25h\x1b[0m"},
+       std::string("\x1b[?25h\x1b[0m") + kModesOff},
       {"report ends in the middle of a line", "\r\nHit any key to return to system",
-       "\x1b[?25h\x1b[0m\r\n"},
+       std::string("\x1b[?25h\x1b[0m") + kModesOff + "\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -333,6 +333,12 @@ termios PtySession::CurrentModes() const {
   return modes;
 }
 
+std::size_t PtySession::QueuedInput() const {
+  int queued = 0;
+  if (ioctl(slave_, TIOCINQ, &queued) != 0) throw std::runtime_error("TIOCINQ failed");
+  return static_cast<std::size_t>(queued);
+}
+
 std::string PtySession::UnreadInput() {
   if (!status_) throw std::logic_error("UnreadInput: the program is still running");
   // Canonical mode would hold back an incomplete line: read the queue raw, then put the

@@ -115,6 +115,8 @@ class PtySession {
 
   // After the end: bytes typed that the program left unread, which the shell would get.
   std::string UnreadInput();
+  // Bytes typed that the program has not read yet (the terminal's input queue).
+  std::size_t QueuedInput() const;
 
   pid_t Pid() const { return pid_; }
   // The screen, the program's state and the tail of its output: for failure messages.

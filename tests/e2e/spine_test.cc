@@ -71,6 +71,22 @@ testing::AssertionResult HandedBack(const PtySession& session) {
     fail("attributes left in force");
   }
   if (t.AlternateScreen()) fail("left on the alternate screen");
+  // Each mode the program switches on is switched off (or restored) after it last was.
+  const struct {
+    const char* on;
+    const char* off;
+  } kModes[] = {
+      {"\x1b[?1h", "\x1b[?1l"},       {"\x1b=", "\x1b>"},       {"\x1b[?1036h", "\x1b[?1036r"},
+      {"\x1b[?1039h", "\x1b[?1039r"}, {"\x1b]12;", "\x1b]112"}, {"\x1b[>1u", "\x1b[<u"},
+  };
+  const std::string& output = session.Output();
+  for (const auto& mode : kModes) {
+    const std::size_t on = output.rfind(mode.on);
+    const std::size_t off = output.rfind(mode.off);
+    if (on != std::string::npos && (off == std::string::npos || off < on)) {
+      fail("mode " + std::string(mode.on + 1) + " left on");
+    }
+  }
   return result;
 }
 

@@ -1,0 +1,52 @@
+// The key loop's reading side: bytes from an input that can be watched for a while, keys
+// out. Whether a lone ESC is Esc is decided only by watching the input stay silent after
+// it, never by how long ago the bytes were read, so a program held up between reading and
+// decoding still joins an ESC to the rest of its sequence.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/key_decoder.h"
+
+namespace dezaridu {
+
+// What a wait on the input saw.
+enum class InputEvent {
+  Bytes,    // bytes came and were appended
+  Silence,  // the time ran out with no byte
+  Ended,    // no more bytes will ever come
+  Woken,    // something else needed the loop (a signal); no byte came, no silence was seen
+};
+
+// Where the bytes come from; the terminal's poll() and read(), or a test's script.
+class KeyInput {
+ public:
+  virtual ~KeyInput() = default;
+  // Waits until bytes can be read (appending them to `bytes`), `timeoutMilliseconds` pass
+  // without one (-1: no limit), the input ends, or the wait is woken.
+  virtual InputEvent Wait(int timeoutMilliseconds, std::string& bytes) = 0;
+};
+
+class KeyReader {
+ public:
+  // `sequences`: the input is a terminal that sends escape sequences; otherwise every byte
+  // is a key and NUL takes the byte after it along (redirected input).
+  KeyReader(KeyInput& input, bool sequences) : input_(input), sequences_(sequences) {}
+
+  // The next decoded key (its `key` may be empty: a key that does nothing), waiting for
+  // it. nullopt once the input has ended and every byte before the end was decoded.
+  std::optional<DecodedKey> Next();
+
+  // Forgets the bytes read but not yet decoded.
+  void Discard();
+
+ private:
+  KeyInput& input_;
+  bool sequences_;
+  std::string pending_;
+  bool silence_ = false;  // the input was silent for the Esc wait after the last pending byte
+  bool ended_ = false;
+};
+
+}  // namespace dezaridu
