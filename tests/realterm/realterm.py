@@ -22,9 +22,11 @@ import os
 import re
 import shutil
 import signal
+import statistics
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 # ---------------------------------------------------------------------------------------------
@@ -47,29 +49,35 @@ KINDS = [
 ]
 KIND_NAMES = [kind for kind, _ in KINDS]
 
-# A kind's state in one terminal: what the README shows, and whether the test types it.
-OK = "ok"  # the terminal sends it and the editor takes it: typed and checked
+# What a terminal does with a kind of key. Every kind but those it sends nothing for is
+# typed and checked; a note says what it takes (a mode the editor switches on, a setting).
 NONE = "none"  # the terminal sends nothing for it: left out of the script
-PENDING = "pending"  # the terminal sends it, the editor on this branch does not take it yet
+
+# Notes shared by several terminals.
+ALT_8BIT = ("Alt-letters come as 8-bit characters unless the program asks for ESC-prefixed "
+            "ones, as the editor does while the form is up.")
+ALT_OUTER = ("The multiplexer passes on the Alt-letters of the terminal around it, and the "
+             "editor cannot ask that terminal for ESC-prefixed ones: xterm with Debian's "
+             "defaults sends 8-bit characters. Set xterm's `metaSendsEscape` resource, or use "
+             "Ctrl-S and Ctrl-X.")
 
 # ---------------------------------------------------------------------------------------------
-# The terminals. `argv` is the terminal's command line before the command it runs; `after`
-# the command's own place when the terminal wants it last; `keys` the kinds that are not OK.
+# The terminals. `argv` is the terminal's command line up to the command it runs; `keys` the
+# kinds it sends nothing for; `notes` what a kind takes in it.
 
 TERMINALS = {
     "xterm": dict(
         label="xterm 379, Debian's defaults",
         packages=["xterm"],
         argv=["xterm", "-geometry", "80x25", "-e"],
-        keys={"alt_r_o": PENDING},
-        note="Alt-letters come as 8-bit characters unless the editor asks for ESC-prefixed ones",
+        notes={"alt_r_o": ALT_8BIT},
     ),
     "st": dict(
         label="st 0.9 (stterm)",
         packages=["stterm"],
         argv=["stterm", "-g", "80x25", "-e"],
-        keys={"ins_del": PENDING, "ctrl_home_end": PENDING},
-        note="Ins, Del, Ctrl-Home and Ctrl-End need keypad transmit mode",
+        notes={k: "st sends these in the usual forms only in keypad transmit mode, which "
+                  "the editor switches on while the form is up." for k in ("ins_del", "ctrl_home_end")},
     ),
     "kitty": dict(
         label="kitty 0.26",
@@ -78,6 +86,8 @@ TERMINALS = {
               "-o", "initial_window_height=25c", "-o", "remember_window_size=no",
               "-o", "placement_strategy=top-left"],
         env={"LIBGL_ALWAYS_SOFTWARE": "1"},
+        notes={"bs_enter_esc": "The terminal speaks the kitty keyboard protocol, which the editor "
+                                "switches on: Esc acts at once, with no wait."},
     ),
     "xfce4-terminal": dict(
         label="xfce4-terminal 1.0 (VTE 0.70)",
@@ -86,7 +96,7 @@ TERMINALS = {
         session_bus=True,
     ),
     "alacritty": dict(
-        label="alacritty 0.11 (software GL)",
+        label="alacritty 0.11",
         packages=["alacritty"],
         argv=["alacritty", "-o", "window.dimensions.columns=80",
               "-o", "window.dimensions.lines=25", "-e"],
@@ -108,26 +118,28 @@ TERMINALS = {
         label="mlterm 3.9",
         packages=["mlterm"],
         argv=["mlterm", "-g", "80x25", "-e"],
-        keys={"ctrl_f3": NONE, "ctrl_f4": NONE, "alt_r_o": PENDING},
-        note="Ctrl-F3 and Ctrl-F4 send nothing; Alt-letters come as 8-bit characters unless "
-             "the editor asks for ESC-prefixed ones",
+        keys={"ctrl_f3": NONE, "ctrl_f4": NONE},
+        notes={"alt_r_o": ALT_8BIT},
     ),
     "pterm": dict(
         label='PuTTY\'s pterm 0.78, function keys "Xterm 216+"',
         packages=["pterm"],
         argv=["pterm", "-geometry", "80x25", "-e"],
+        # The setting keeps its historical name; 6 is "Xterm 216+", the only mode in which
+        # the Ctrl-F keys are not sent as plain F-keys.
         putty_settings={"LinuxFunctionKeys": "6"},
         keys={"ctrl_home_end": NONE},
-        note='Ctrl-Home and Ctrl-End send nothing in any mode; the Ctrl-F keys only in "Xterm 216+"',
     ),
     "tmux": dict(
         label="tmux 3.3a inside xterm",
         packages=["xterm", "tmux"],
-        argv=["xterm", "-geometry", "80x25", "-e", "tmux", "-L", "realterm", "-f", "{home}/tmux.conf",
-              "new-session"],
+        argv=["xterm", "-geometry", "80x25", "-e", "tmux", "-L", "realterm", "-f",
+              "{home}/tmux.conf", "new-session"],
         files={"tmux.conf": "set -g status off\n"},
-        keys={"alt_r_o": PENDING},
-        note="Esc arrives after tmux's escape-time (500 ms in 3.3)",
+        keys={"alt_r_o": NONE},
+        notes={"alt_r_o": ALT_OUTER,
+               "bs_enter_esc": "Esc arrives after tmux's `escape-time` (500 ms before tmux 3.5, "
+                               "10 ms since; `set -sg escape-time 10` in `~/.tmux.conf`)."},
     ),
     "screen": dict(
         label="GNU screen 4.9 inside xterm",
@@ -135,8 +147,9 @@ TERMINALS = {
         argv=["xterm", "-geometry", "80x25", "-e", "screen", "-c", "{home}/screenrc"],
         files={"screenrc": "startup_message off\n"},
         env={"SCREENDIR": "{home}/screens"},
-        keys={"alt_r_o": PENDING},
-        note="Esc arrives after screen's maptimeout (300 ms)",
+        keys={"alt_r_o": NONE},
+        notes={"alt_r_o": ALT_OUTER,
+               "bs_enter_esc": "Esc arrives after screen's `maptimeout` (300 ms)."},
     ),
 }
 
@@ -282,11 +295,11 @@ class Form:
         return crlf(config), crlf(comments)
 
 
-def script_for(terminal, ending, run_pending):
+def script_for(terminal, ending, typed_anyway=()):
     """The steps typed in `terminal`: the script less the kinds the terminal cannot send."""
     states = TERMINALS[terminal].get("keys", {})
     skipped = {kind for kind, state in states.items()
-               if state == NONE or (state == PENDING and not run_pending)}
+               if state == NONE and kind not in typed_anyway}
     steps = [step for step in SCRIPT + ENDINGS[ending]
              if step[0] == "typing" or step[0] not in skipped]
     if ENDINGS[ending][-1] not in steps:
@@ -348,6 +361,32 @@ def waits_for_keys(pid):
     if fields[0] == "7":
         return int(fields[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF  # an int of -1
     return fields[3] == "0x0"  # ppoll with no timespec
+
+
+class EndWatch(threading.Thread):
+    """Notes when the editor reads the last key and when it has ended, looking about every
+    half millisecond: the figures of how long the last key takes to end editing."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.pid, self.before = pid, bytes_read(pid)
+        self.read_at = self.ended_at = None
+        self.stop = False
+
+    def run(self):
+        while not self.stop:
+            now = time.monotonic()
+            try:
+                if self.read_at is None and bytes_read(self.pid) > self.before:
+                    self.read_at = now
+                with open(f"/proc/{self.pid}/stat") as f:
+                    ended = f.read().rsplit(")", 1)[1].split()[0] == "Z"
+            except OSError:
+                ended = True
+            if ended:
+                self.ended_at = now
+                return
+            time.sleep(0.0005)
 
 
 class Failure(Exception):
@@ -444,7 +483,7 @@ class Run:
         self.files = os.path.join(self.dir, "files")
         os.makedirs(self.home, mode=0o700)
         os.makedirs(self.files)
-        self.escape_latency = None
+        self.end_latency = None  # (from the press, from the editor's read) in seconds
 
     def prepare(self):
         with open(os.path.join(self.files, "MG.CFG"), "wb") as f:
@@ -507,18 +546,20 @@ class Run:
             for _, name, _ in steps[:-1]:
                 self.send(pid, name)
             last = steps[-1][1]
-            # The key goes down between these two times; it is let go only afterwards, so
-            # that the time of the press is known within one short xdotool run.
-            pressed = time.time()
+            watch = EndWatch(pid)
+            watch.start()
+            # The key goes down within this xdotool run, and is let go only after it, so that
+            # the press is known to within one short run of xdotool.
+            pressed = time.monotonic()
             xdotool(self.x.display, "keydown", last)
-            sent = time.time()
             xdotool(self.x.display, "keyup", last)
-            wait_until(lambda: not os.path.exists(f"/proc/{pid}") or
-                       open(f"/proc/{pid}/stat").read().rsplit(")", 1)[1].split()[0] == "Z",
-                       self.args.key_timeout, f"the editor to end after {last}")
-            if self.ending == "esc":
-                saved = os.stat(os.path.join(self.files, "MG.CFG")).st_mtime
-                self.escape_latency = (saved - sent, saved - pressed)
+            watch.join(self.args.key_timeout)
+            watch.stop = True
+            if watch.ended_at is None:
+                raise Failure(f"timed out after {self.args.key_timeout} s waiting for the "
+                              f"editor to end after {last}")
+            if watch.read_at is not None:
+                self.end_latency = (watch.ended_at - pressed, watch.ended_at - watch.read_at)
             wait_until(lambda: terminal.poll() is not None, self.args.start_timeout,
                        "the terminal to close after the editor ended")
         finally:
@@ -550,16 +591,70 @@ class Run:
 
 # ---------------------------------------------------------------------------------------------
 
+# The terminals CI types at on every run; the rest are run by hand, last on this date.
+CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal"]
+HAND_RUN_DATE = "2026-12-13"
+
+# Rows of the table for terminals that cannot be run here: what the key decoder's table of
+# their sequences says. Kinds not named work.
+NO_CTRL_F = ("No Ctrl-F keys: end editing with Enter on the last field (PgDn, then Enter) "
+             "or with Esc; there is no clear, copy or paste.")
+DECODER_ROWS = [
+    ("Linux console", {"ctrl_home_end": "as Home, End", "ctrl_f3": NONE, "ctrl_f4": NONE,
+                       "ctrl_f5": NONE, "ctrl_f10": NONE}, {"ctrl_f10": NO_CTRL_F}),
+    ("PuTTY, default keyboard", {"ctrl_home_end": NONE, "ctrl_f3": NONE, "ctrl_f4": NONE,
+                                 "ctrl_f5": NONE, "ctrl_f10": NONE},
+     {"ctrl_f10": NO_CTRL_F + ' PuTTY sends them as xterm does with its function keys '
+                              'set to "Xterm 216+" (Terminal, Keyboard).'}),
+    ("Windows Terminal", {}, {}),
+]
+
+TABLE_START = "<!-- terminal table: made by tests/realterm/realterm.py --table -->"
+
+
 def table():
-    """The README's terminal table, from TERMINALS."""
-    marks = {OK: "✓", NONE: "—", PENDING: "✓ ¹"}
-    lines = ["| terminal | " + " | ".join(label for _, label in KINDS) + " |",
-             "|---|" + "---|" * len(KINDS)]
-    for spec in TERMINALS.values():
-        states = spec.get("keys", {})
-        cells = [marks[states.get(kind, OK)] for kind in KIND_NAMES]
-        lines.append(f"| {spec['label']} | " + " | ".join(cells) + " |")
-    return "\n".join(lines)
+    """The README's terminal table with its notes, from TERMINALS and DECODER_ROWS."""
+    footnotes = []
+
+    def cell(state, note):
+        text = "—" if state == NONE else state or "✓"
+        if note:
+            if note not in footnotes:
+                footnotes.append(note)
+            text += f" {footnotes.index(note) + 1}"
+        return text
+
+    rows = []
+    for name, spec in TERMINALS.items():
+        keys, notes = spec.get("keys", {}), spec.get("notes", {})
+        checked = "CI, every run" if name in CI_TERMINALS else f"by hand, {HAND_RUN_DATE}"
+        rows.append((spec["label"], [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
+                     checked))
+    for label, keys, notes in DECODER_ROWS:
+        rows.append((label, [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
+                     "key decoder table"))
+    lines = [TABLE_START, "",
+             "| terminal | " + " | ".join(label for _, label in KINDS) + " | checked |",
+             "|---|" + "---|" * (len(KINDS) + 1)]
+    lines += [f"| {label} | " + " | ".join(cells) + f" | {checked} |"
+              for label, cells, checked in rows]
+    lines.append("")
+    lines += [f"{i}. {note}" for i, note in enumerate(footnotes, 1)]
+    return "\n".join(lines) + "\n"
+
+
+def check_readme(path):
+    """The README holds the table as --table makes it."""
+    text = open(path, encoding="utf-8").read()
+    if table() in text:
+        return 0
+    print(f"{path}: the terminal table differs from what tests/realterm/realterm.py --table "
+          "makes; paste its output over the table", file=sys.stderr)
+    if TABLE_START in text:
+        found = text[text.index(TABLE_START):][:len(table()) + 200].splitlines(keepends=True)
+        sys.stderr.writelines(difflib.unified_diff(found, table().splitlines(keepends=True),
+                                                   "README", "--table"))
+    return 1
 
 
 def programs_of(terminal):
@@ -577,19 +672,30 @@ def main():
     parser.add_argument("terminals", nargs="*", help=f"of: {' '.join(TERMINALS)}")
     parser.add_argument("--editor", help="the built editor")
     parser.add_argument("--endings", default=",".join(ENDINGS), help="comma-separated")
-    parser.add_argument("--pending", action="store_true",
-                        help="also type the keys marked pending (the editor should take them)")
+    parser.add_argument("--type-anyway", default="",
+                        help="comma-separated kinds to type although the table says the "
+                             "terminal sends nothing for them")
+    parser.add_argument("--ci", action="store_true",
+                        help=f"run the terminals CI runs: {' '.join(CI_TERMINALS)}")
     parser.add_argument("--table", action="store_true", help="print the README's table")
+    parser.add_argument("--check-readme", metavar="README",
+                        help="check that the README holds the table")
     parser.add_argument("--packages", action="store_true",
                         help="print the Debian packages the named terminals need")
+    parser.add_argument("--repeat", type=int, default=1,
+                        help="run each terminal and ending this many times (for the figures)")
     parser.add_argument("--workdir", help="keep the runs' files here")
     parser.add_argument("--start-timeout", type=float, default=60)
     parser.add_argument("--key-timeout", type=float, default=20)
     args = parser.parse_args()
 
     if args.table:
-        print(table())
+        sys.stdout.write(table())
         return 0
+    if args.check_readme:
+        return check_readme(args.check_readme)
+    if args.ci:
+        args.terminals = CI_TERMINALS + args.terminals
     unknown = [t for t in args.terminals if t not in TERMINALS]
     if unknown or not args.terminals:
         parser.error(f"name terminals from: {' '.join(TERMINALS)}")
@@ -617,41 +723,51 @@ def main():
     os.makedirs(args.workdir, exist_ok=True)
     xserver = XServer(args.workdir)
     failures = 0
+    figures = {}  # (terminal, ending) -> [(from the press, from the read)]
     try:
-        for terminal in args.terminals:
-            for ending in endings:
-                steps, skipped = script_for(terminal, ending, args.pending)
-                label = f"{terminal}, ending with {ending}"
-                if steps is None:
-                    print(f"SKIP {label}: the terminal cannot send that key")
-                    continue
-                run = Run(args, xserver, terminal, ending)
-                started = time.monotonic()
-                try:
-                    run.execute(steps)
-                    problems = run.check(steps)
-                except Failure as failure:
-                    problems = [str(failure)]
-                took = time.monotonic() - started
-                left_out = f", left out: {', '.join(sorted(skipped))}" if skipped else ""
-                latency = (f", Esc to save {run.escape_latency[0] * 1000:.0f}-"
-                           f"{run.escape_latency[1] * 1000:.0f} ms"
-                           if run.escape_latency is not None else "")
-                if problems:
-                    failures += 1
-                    print(f"FAIL {label} ({took:.1f} s{left_out}), files in {run.dir}")
-                    for problem in problems:
-                        print("  " + problem.replace("\n", "\n  "))
-                    log = os.path.join(run.dir, "terminal.log")
-                    if os.path.getsize(log):
-                        print("  terminal's output (last lines):")
-                        for line in open(log, errors="replace").read().splitlines()[-10:]:
-                            print("    " + line)
-                else:
-                    print(f"ok   {label} ({took:.1f} s, {len(steps)} keys{left_out}{latency})")
-                    if not keep:
-                        shutil.rmtree(run.dir, ignore_errors=True)
-                sys.stdout.flush()
+        runs = [(t, e) for t in args.terminals for e in endings for _ in range(args.repeat)]
+        for terminal, ending in runs:
+            steps, skipped = script_for(terminal, ending, args.type_anyway.split(","))
+            label = f"{terminal}, ending with {ending}"
+            if steps is None:
+                print(f"SKIP {label}: the terminal cannot send that key")
+                continue
+            run = Run(args, xserver, terminal, ending)
+            started = time.monotonic()
+            try:
+                run.execute(steps)
+                problems = run.check(steps)
+            except Failure as failure:
+                problems = [str(failure)]
+            took = time.monotonic() - started
+            left_out = f", left out: {', '.join(sorted(skipped))}" if skipped else ""
+            latency = ""
+            if run.end_latency is not None and not problems:
+                figures.setdefault((terminal, ending), []).append(run.end_latency)
+                latency = (f", ended {run.end_latency[0] * 1000:.0f} ms after the press, "
+                           f"{run.end_latency[1] * 1000:.0f} ms after the editor read it")
+            if problems:
+                failures += 1
+                print(f"FAIL {label} ({took:.1f} s{left_out}), files in {run.dir}")
+                for problem in problems:
+                    print("  " + problem.replace("\n", "\n  "))
+                log = os.path.join(run.dir, "terminal.log")
+                if os.path.getsize(log):
+                    print("  terminal's output (last lines):")
+                    for line in open(log, errors="replace").read().splitlines()[-10:]:
+                        print("    " + line)
+            else:
+                print(f"ok   {label} ({took:.1f} s, {len(steps)} keys{left_out}{latency})")
+                if not keep:
+                    shutil.rmtree(run.dir, ignore_errors=True)
+            sys.stdout.flush()
+        if args.repeat > 1:
+            print("medians, last key pressed to the editor's end / the editor's read to its end:")
+            for (terminal, ending), values in figures.items():
+                press = statistics.median(v[0] for v in values) * 1000
+                read = statistics.median(v[1] for v in values) * 1000
+                print(f"  {terminal:15} {ending:9} {press:5.0f} ms / {read:5.0f} ms"
+                      f"  ({len(values)} runs)")
     finally:
         xserver.stop()
         if not keep and not failures:
