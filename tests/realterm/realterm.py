@@ -8,8 +8,9 @@ field. Both saved files are compared byte for byte with the files a model of the
 for the same keys. Keys a terminal cannot send are declared in its row of TERMINALS, which
 is also what the README's terminal table is made from (--table).
 
-    realterm.py --editor build/dezaridu xterm st kitty xfce4-terminal
-    realterm.py --table
+    realterm.py --editor build/dezaridu --ci          # the terminals CI types at
+    realterm.py --editor build/dezaridu mlterm pterm  # any of TERMINALS
+    realterm.py --table                               # the README's table
 
 Keys are paced by the editor itself: the next key goes out only once the editor has read
 the bytes of the last one and is back in its wait for input with no time limit (its
@@ -76,8 +77,9 @@ TERMINALS = {
         label="st 0.9 (stterm)",
         packages=["stterm"],
         argv=["stterm", "-g", "80x25", "-e"],
-        notes={k: "st sends these in the usual forms only in keypad transmit mode, which "
-                  "the editor switches on while the form is up." for k in ("ins_del", "ctrl_home_end")},
+        notes={kind: "st sends these in the usual forms only in keypad transmit mode, which "
+                     "the editor switches on while the form is up."
+               for kind in ("ins_del", "ctrl_home_end")},
     ),
     "kitty": dict(
         label="kitty 0.26",
@@ -133,7 +135,7 @@ TERMINALS = {
     "tmux": dict(
         label="tmux 3.3a inside xterm",
         packages=["xterm", "tmux"],
-        argv=["xterm", "-geometry", "80x25", "-e", "tmux", "-L", "realterm", "-f",
+        argv=["xterm", "-geometry", "80x25", "-e", "tmux", "-S", "{home}/tmux.socket", "-f",
               "{home}/tmux.conf", "new-session"],
         files={"tmux.conf": "set -g status off\n"},
         keys={"alt_r_o": NONE},
@@ -443,8 +445,9 @@ class XServer:
 
 
 def xdotool(display, *args):
-    result = subprocess.run(["xdotool", *args], env={"DISPLAY": display, "PATH": os.environ["PATH"]},
-                            stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=30)
+    env = {"DISPLAY": display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+    result = subprocess.run(["xdotool", *args], env=env, stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=30)
     if result.returncode != 0:
         raise Failure(f"xdotool {' '.join(args)} failed: {result.stderr.strip()}")
     return result.stdout
