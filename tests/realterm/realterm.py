@@ -595,7 +595,9 @@ class Run:
 # ---------------------------------------------------------------------------------------------
 
 # The terminals CI types at on every run; the rest are run by hand, last on this date.
-CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal"]
+# Konsole alone brings about a hundred packages of its desktop's libraries with it.
+CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal", "alacritty", "urxvt", "mlterm",
+                "pterm", "tmux", "screen"]
 HAND_RUN_DATE = "2026-12-13"
 
 # Rows of the table for terminals that cannot be run here: what the key decoder's table of
