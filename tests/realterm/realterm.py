@@ -20,6 +20,7 @@ the bytes of the last one and is back in its wait for input with no time limit (
 import argparse
 import difflib
 import os
+import platform
 import re
 import shutil
 import signal
@@ -322,7 +323,9 @@ def expected_files(steps):
 # ---------------------------------------------------------------------------------------------
 # Watching the editor from outside: its /proc entry.
 
-POLL_SYSCALLS = {"7", "271"}  # poll, ppoll on x86-64
+# The numbers of poll and ppoll, as /proc/PID/syscall shows them.
+POLL_SYSCALLS = {"x86_64": {"7": "poll", "271": "ppoll"},
+                 "aarch64": {"73": "ppoll"}}.get(platform.machine(), {})
 
 
 def find_editor(name, directory):
@@ -360,8 +363,8 @@ def waits_for_keys(pid):
         fields = f.read().split()
     if not fields or fields[0] not in POLL_SYSCALLS:
         return False
-    if fields[0] == "7":
-        return int(fields[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF  # an int of -1
+    if POLL_SYSCALLS[fields[0]] == "poll":
+        return int(fields[3], 16) & 0xFFFFFFFF == 0xFFFFFFFF  # a timeout of -1
     return fields[3] == "0x0"  # ppoll with no timespec
 
 
@@ -721,6 +724,11 @@ def main():
     if missing:
         print(f"not installed: {' '.join(missing)} (the packages: realterm.py --packages "
               f"{' '.join(args.terminals)})", file=sys.stderr)
+        return 2
+
+    if not POLL_SYSCALLS:
+        print(f"the numbers of poll and ppoll on {platform.machine()} are not known here",
+              file=sys.stderr)
         return 2
 
     keep = args.workdir is not None
