@@ -45,8 +45,15 @@ int ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
 }
 
 int Run(int argc, char** argv) {
+  const TerminalSetup setup = StandardTerminalSetup();
+  if (setup.dumb) {
+    // Nothing has been sent to the terminal and no file touched: only the report.
+    if (setup.ownsScreenFd) close(setup.screenFd);
+    WriteAll(STDOUT_FILENO, StartupReportText(kDumbTerminalText));
+    return 1;
+  }
   ScreenBuffer screen;
-  Terminal terminal(screen);
+  Terminal terminal(screen, setup);
   int status = 1;
   try {
     try {

@@ -84,6 +84,45 @@ void Renderer::Resize(int rows, int columns) {
 void Renderer::ForgetScreen() {
   wholeNeeded_ = true;
   cursorKnown_ = false;
+  noticeShown_ = false;
+}
+
+bool Renderer::TooSmall() const {
+  return options_.rows < kScreenRows || options_.columns < kScreenColumns;
+}
+
+// A part of the form would be cut off, and the field being typed in could be out of
+// sight: the form waits, whole, until the window is large enough. Keys still act.
+std::string Renderer::RenderNotice(int bells) {
+  std::string out;
+  if (!noticeShown_) {
+    const std::string text = "The form needs a window of " + std::to_string(kScreenColumns) + "x" +
+                             std::to_string(kScreenRows) + "; this one is " +
+                             std::to_string(options_.columns) + "x" +
+                             std::to_string(options_.rows) + ".";
+    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    // Word by word into lines of the window's width; a word wider than that is cut.
+    int row = 1;
+    std::size_t at = 0;
+    while (at < text.size() && row <= options_.rows) {
+      std::size_t end = std::min(text.size(), at + static_cast<std::size_t>(options_.columns));
+      if (end < text.size()) {
+        const std::size_t blank = text.rfind(' ', end);
+        if (blank != std::string::npos && blank > at) end = blank;
+      }
+      out += CursorPosition(row, 1) + text.substr(at, end - at);
+      at = text.find_first_not_of(' ', end);
+      if (at == std::string::npos) break;
+      ++row;
+    }
+    noticeShown_ = true;
+    wholeNeeded_ = true;  // the form is drawn whole once the window is large enough
+    cursorKnown_ = false;
+    cursorVisible_ = false;
+    pen_.known = false;
+  }
+  out.append(std::max(0, bells), '\a');
+  return out;
 }
 
 std::optional<int> Renderer::CursorColumn() const {
@@ -290,6 +329,8 @@ void Renderer::PlaceCursor(const ScreenBuffer& screen, std::string& out) {
 }
 
 std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
+  if (TooSmall()) return RenderNotice(bells);
+  noticeShown_ = false;
   std::string out;
   // Hide first, so that the cursor does not wander over the screen while it is drawn.
   if (!screen.Cursor().visible && cursorVisible_ != false) {
@@ -333,7 +374,13 @@ std::string Renderer::SetUp() {
   return std::string(kModesOn) + "\x1b[?25l";
 }
 
-std::string Renderer::AskKeyboardProtocol() const { return "\x1b[?u\x1b[c"; }
+std::string Renderer::AskKeyboardProtocol() const {
+  std::string out = "\x1b[?u\x1b[c";
+  // A terminal that overlooks the `?` takes `CSI u` for "restore the saved cursor": the
+  // cursor is put back where the renderer left it.
+  if (cursorKnown_) out += CursorPosition(cursorRow_, cursorColumn_);
+  return out;
+}
 
 std::string Renderer::PushKeyboardFlags() {
   keyboardFlagsPushed_ = true;

@@ -25,7 +25,9 @@ class Renderer {
   explicit Renderer(const RenderOptions& options);
 
   // The bytes that make the terminal show `screen` (cells, then the cursor), followed by
-  // `bells` BEL bytes. Afterwards the terminal is taken to show `screen`.
+  // `bells` BEL bytes. Afterwards the terminal is taken to show `screen`. A terminal
+  // smaller than the screen shows a notice with the size needed and its own size instead,
+  // the cursor hidden, until it is large enough again.
   std::string Render(const ScreenBuffer& screen, int bells);
 
   // The terminal has a new size (1 or more each); the next Render redraws it whole.
@@ -48,6 +50,7 @@ class Renderer {
 
   // The question whether the terminal speaks the kitty keyboard protocol (`CSI ? u`),
   // followed by one every terminal answers (`CSI c`): an answer to the second alone is a no.
+  // The cursor is placed again after them.
   std::string AskKeyboardProtocol() const;
 
   // The bytes that push the protocol's first flag (Esc, the keypad and keys with Ctrl or
@@ -72,6 +75,8 @@ class Renderer {
   };
 
   Shown& Front(int row, int column) { return front_[row - 1][column - 1]; }
+  bool TooSmall() const;
+  std::string RenderNotice(int bells);
   int VisibleRows() const;
   int VisibleColumns() const;
   void Clear(const ScreenBuffer& screen, std::string& out);
@@ -99,6 +104,7 @@ class Renderer {
   int cursorColour_ = -1;  // the PC colour the cursor was given; -1: the terminal's own
   bool setUp_ = false;
   bool keyboardFlagsPushed_ = false;
+  bool noticeShown_ = false;  // the size notice is on the terminal, for its present size
 };
 
 }  // namespace dezaridu

@@ -56,6 +56,7 @@ TerminalSetup StandardTerminalSetup() {
   // The locale's character set, as main took it from the environment at start.
   setup.render.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   setup.render.linuxCursor = term.starts_with("linux");
+  setup.dumb = setup.screenFd >= 0 && term == "dumb";
   // GNU screen does not paint erased cells in the current background; tmux (even inside
   // screen) does.
   setup.render.backgroundColourErase =

@@ -24,11 +24,16 @@ struct TerminalSetup {
   bool ownsScreenFd = false;  // closed when the terminal is handed back
   int reportFd = 1;           // the fatal report
   RenderOptions render;
+  bool dumb = false;  // the screen's terminal cannot move its cursor (TERM=dumb)
 };
+
+// The start-up report of a run on a terminal that cannot show the form.
+constexpr std::string_view kDumbTerminalText = "This terminal (TERM=dumb) cannot show the form";
 
 // Keys from standard input; the screen on standard output when it is a terminal, else on
 // /dev/tty when it can be opened, else nowhere; the report on standard output; glyphs,
-// cursor form and background colour erase as TERM, STY, TMUX and the locale say.
+// cursor form and background colour erase as TERM, STY, TMUX and the locale say; `dumb`
+// when the screen goes to a terminal whose TERM is "dumb".
 TerminalSetup StandardTerminalSetup();
 
 class Terminal final : public KeySource, public Display, private KeyInput {

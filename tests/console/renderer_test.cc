@@ -168,7 +168,6 @@ TEST(RendererTest, TerminalShowsTheScreenAfterEveryUpdate) {
       {"80x25 UTF-8", {}},
       {"80x25 ASCII", {.utf8 = false}},
       {"80x25 without background colour erase", {.backgroundColourErase = false}},
-      {"60x20", {.rows = 20, .columns = 60}},
       {"100x30", {.rows = 30, .columns = 100}},
       {"100x30 without background colour erase",
        {.backgroundColourErase = false, .rows = 30, .columns = 100}},
@@ -315,6 +314,20 @@ TEST(RendererTest, SetUpModesAreEachUndoneByTheHandBack) {
   EXPECT_EQ(renderer.HandBack(), "\x1b[?25h\x1b[0m");
 }
 
+TEST(RendererTest, KeyboardProtocolIsPoppedOnlyWhenPushed) {
+  ScreenBuffer screen = BuildForm();
+  Renderer renderer({});
+  Emulator terminal(25, 80);
+  Show(renderer, screen, terminal);
+  // Asked with the cursor placed again after the question, where it stood.
+  EXPECT_EQ(renderer.AskKeyboardProtocol(), "\x1b[?u\x1b[c\x1b[3;35H");
+  Renderer lacking({});
+  EXPECT_EQ(lacking.HandBack().find("\x1b[<u"), std::string::npos);
+  EXPECT_EQ(renderer.PushKeyboardFlags(), "\x1b[>1u");
+  const std::string handBack = renderer.HandBack();
+  EXPECT_NE(handBack.find("\x1b[<u"), std::string::npos) << handBack;
+}
+
 TEST(RendererTest, CursorTakesTheColourOfTheTextUnderIt) {
   for (bool linuxConsole : {false, true}) {
     SCOPED_TRACE(linuxConsole ? "Linux console" : "xterm");
@@ -364,14 +377,48 @@ TEST(RendererTest, UpdatingMessageThatScrollsMovesTheWholeScreenUp) {
   std::printf("scrolled \"Updating \" frame: %zu bytes\n", bytes.size());
 }
 
+std::string RowText(const Emulator& terminal, int row, int columns) {
+  std::string text;
+  for (int column = 1; column <= columns; ++column) text += terminal.At(row, column).text;
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(RendererTest, SmallerTerminalShowsTheSizesInsteadOfACutForm) {
+  const struct {
+    int rows, columns;
+    std::vector<std::string> lines;
+  } kCases[] = {
+      {20, 60, {"The form needs a window of 80x25; this one is 60x20."}},
+      {25, 79, {"The form needs a window of 80x25; this one is 79x25."}},
+      {24, 80, {"The form needs a window of 80x25; this one is 80x24."}},
+      {5, 20, {"The form needs a", "window of 80x25;", "this one is 20x5."}},
+      {2, 12, {"The form", "needs a"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    ScreenBuffer screen = BuildForm();
+    Renderer renderer({.rows = c.rows, .columns = c.columns});
+    Emulator small(c.rows, c.columns);
+    Show(renderer, screen, small);
+    for (int row = 1; row <= c.rows; ++row) {
+      const std::size_t line = static_cast<std::size_t>(row - 1);
+      EXPECT_EQ(RowText(small, row, c.columns), line < c.lines.size() ? c.lines[line] : "");
+    }
+    EXPECT_FALSE(small.Cursor().visible);
+    EXPECT_EQ(small.ScrolledOffLines(), 0);
+    // Typing goes on unseen; only bells come through.
+    screen.LocateCursor(21, 22);
+    screen.PrintText("typed");
+    EXPECT_EQ(renderer.Render(screen, 1), "\a");
+  }
+}
+
 TEST(RendererTest, ResizeRedrawsWholeAndForgetScreenDistrustsTheCursor) {
   ScreenBuffer screen = BuildForm();
   Renderer renderer({});
   Emulator small(20, 60);
   renderer.Resize(20, 60);
   Show(renderer, screen, small);
-  EXPECT_TRUE(ShowsScreen(small, screen, true, 20, 60));
-  EXPECT_EQ(small.ScrolledOffLines(), 0);
 
   Emulator restored(25, 80);
   renderer.Resize(25, 80);
