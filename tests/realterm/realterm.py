@@ -54,8 +54,11 @@ KIND_NAMES = [kind for kind, _ in KINDS]
 # What a terminal does with a kind of key. Every kind but those it sends nothing for is
 # typed and checked; a note says what it takes (a mode the editor switches on, a setting).
 NONE = "none"  # the terminal sends nothing for it: left out of the script
+IGNORED = "ignored"  # it sends a form the editor takes for no key: typed, must do nothing
 
 # Notes shared by several terminals.
+NO_CTRL_F = ("No Ctrl-F keys: end editing with Enter on the last field (PgDn, then Enter) "
+             "or with Esc; there is no clear, copy or paste.")
 ALT_8BIT = ("Alt-letters come as 8-bit characters unless the program asks for ESC-prefixed "
             "ones, as the editor does while the form is up.")
 ALT_OUTER = ("The multiplexer passes on the Alt-letters of the terminal around it, and the "
@@ -133,13 +136,23 @@ TERMINALS = {
         putty_settings={"LinuxFunctionKeys": "6"},
         keys={"ctrl_home_end": NONE},
     ),
+    "pterm-default": dict(
+        label="PuTTY's pterm 0.78, default keyboard",
+        packages=["pterm"],
+        argv=["pterm", "-geometry", "80x25", "-e"],
+        # The Ctrl-F keys come as the plain F-keys, which the editor must ignore.
+        keys={"ctrl_home_end": NONE, "ctrl_f3": IGNORED, "ctrl_f4": IGNORED,
+              "ctrl_f5": IGNORED, "ctrl_f10": IGNORED},
+        notes={"ctrl_f10": NO_CTRL_F + ' Set PuTTY\'s function keys to "Xterm 216+" (Terminal, '
+                                      'Keyboard) for the Ctrl-F keys.'},
+    ),
     "tmux": dict(
         label="tmux 3.3a inside xterm",
         packages=["xterm", "tmux"],
         argv=["xterm", "-geometry", "80x25", "-e", "tmux", "-S", "{home}/tmux.socket", "-f",
               "{home}/tmux.conf", "new-session"],
         files={"tmux.conf": "set -g status off\n"},
-        keys={"alt_r_o": NONE},
+        keys={"alt_r_o": IGNORED},  # 8-bit characters from the xterm around it
         notes={"alt_r_o": ALT_OUTER,
                "bs_enter_esc": "Esc arrives after tmux's `escape-time` (500 ms before tmux 3.5, "
                                "10 ms since; `set -sg escape-time 10` in `~/.tmux.conf`)."},
@@ -150,7 +163,7 @@ TERMINALS = {
         argv=["xterm", "-geometry", "80x25", "-e", "screen", "-c", "{home}/screenrc"],
         files={"screenrc": "startup_message off\n"},
         env={"SCREENDIR": "{home}/screens"},
-        keys={"alt_r_o": NONE},
+        keys={"alt_r_o": IGNORED},  # 8-bit characters from the xterm around it
         notes={"alt_r_o": ALT_OUTER,
                "bs_enter_esc": "Esc arrives after screen's `maptimeout` (300 ms)."},
     ),
@@ -255,6 +268,8 @@ class Form:
         elif op == "home":
             blank_free = len(text.lstrip(" "))
             self.pos = 0 if len(text.rstrip(" ")) == 0 else max(width - blank_free, 0)
+        elif op == "nothing":
+            pass
         elif op == "ctrl_home":
             self.pos = 0
         elif op == "ctrl_end":
@@ -299,15 +314,16 @@ class Form:
 
 
 def script_for(terminal, ending, typed_anyway=()):
-    """The steps typed in `terminal`: the script less the kinds the terminal cannot send."""
+    """The steps typed in `terminal`: the script less the kinds the terminal sends nothing
+    for, with the kinds it sends in a form the editor ignores expected to do nothing."""
     states = TERMINALS[terminal].get("keys", {})
-    skipped = {kind for kind, state in states.items()
-               if state == NONE and kind not in typed_anyway}
-    steps = [step for step in SCRIPT + ENDINGS[ending]
-             if step[0] == "typing" or step[0] not in skipped]
-    if ENDINGS[ending][-1] not in steps:
-        return None, skipped  # this ending cannot be typed here
-    return steps, skipped
+    states = {kind: state for kind, state in states.items() if kind not in typed_anyway}
+    last_kind = ENDINGS[ending][-1][0]
+    if states.get(last_kind) in (NONE, IGNORED):
+        return None, set()  # this ending cannot be typed here
+    steps = [(kind, name, "nothing" if states.get(kind) == IGNORED else op)
+             for kind, name, op in SCRIPT + ENDINGS[ending] if states.get(kind) != NONE]
+    return steps, {kind for kind, state in states.items() if state == NONE}
 
 
 def expected_files(steps):
@@ -600,20 +616,14 @@ class Run:
 # The terminals CI types at on every run; the rest are run by hand, last on this date.
 # Konsole alone brings about a hundred packages of its desktop's libraries with it.
 CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal", "alacritty", "urxvt", "mlterm",
-                "pterm", "tmux", "screen"]
+                "pterm", "pterm-default", "tmux", "screen"]
 HAND_RUN_DATE = "2026-12-13"
 
 # Rows of the table for terminals that cannot be run here: what the key decoder's table of
 # their sequences says. Kinds not named work.
-NO_CTRL_F = ("No Ctrl-F keys: end editing with Enter on the last field (PgDn, then Enter) "
-             "or with Esc; there is no clear, copy or paste.")
 DECODER_ROWS = [
     ("Linux console", {"ctrl_home_end": "as Home, End", "ctrl_f3": NONE, "ctrl_f4": NONE,
                        "ctrl_f5": NONE, "ctrl_f10": NONE}, {"ctrl_f10": NO_CTRL_F}),
-    ("PuTTY, default keyboard", {"ctrl_home_end": NONE, "ctrl_f3": NONE, "ctrl_f4": NONE,
-                                 "ctrl_f5": NONE, "ctrl_f10": NONE},
-     {"ctrl_f10": NO_CTRL_F + ' PuTTY sends them as xterm does with its function keys '
-                              'set to "Xterm 216+" (Terminal, Keyboard).'}),
     ("Windows Terminal", {}, {}),
 ]
 
@@ -625,7 +635,7 @@ def table():
     footnotes = []
 
     def cell(state, note):
-        text = "—" if state == NONE else state or "✓"
+        text = "—" if state in (NONE, IGNORED) else state or "✓"
         if note:
             if note not in footnotes:
                 footnotes.append(note)
