@@ -21,6 +21,7 @@ import argparse
 import difflib
 import os
 import platform
+import pwd
 import re
 import shutil
 import signal
@@ -537,9 +538,10 @@ class Run:
     def environment(self):
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
-        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "DISPLAY": self.x.display, "HOME": self.home,
-               "LANG": "C.UTF-8", "XDG_RUNTIME_DIR": runtime, "USER": "root",
-               "SHELL": "/bin/sh", "NO_AT_BRIDGE": "1"}
+        # A clean environment: nothing of the caller's desktop, terminal or locale leaks in.
+        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "DISPLAY": self.x.display,
+               "HOME": self.home, "USER": pwd.getpwuid(os.getuid()).pw_name, "LANG": "C.UTF-8",
+               "XDG_RUNTIME_DIR": runtime, "SHELL": "/bin/sh", "NO_AT_BRIDGE": "1"}
         for key, value in self.spec.get("env", {}).items():
             env[key] = value.replace("{home}", self.home)
         return env
