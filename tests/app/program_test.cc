@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "platform/posix/file_system.h"
 #include "settings/file_system.h"
 #include "settings/scratch.h"
 #include "support/program_end.h"

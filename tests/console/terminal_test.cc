@@ -1,6 +1,6 @@
 // The terminal on a pseudo-terminal pair: modes, keys, the screen's bytes, the report and
 // the way back.
-#include "console/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 
 #include "console/emulator.h"
 #include "console/screen_check.h"
+#include "platform/posix/signals.h"
 #include "support/fatal_error.h"
 #include "support/termination.h"
 

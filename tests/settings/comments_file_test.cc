@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/settings_files.h"
@@ -19,7 +20,7 @@ TEST(CommentsFile, MissingFileIsCreatedEmptyAsTyped) {
   ScratchDirectory dir;
   CurrentDirectory inside(dir.path());
   SettingsRecord record;
-  LoadCommentsFile(record);
+  LoadCommentsFile(record, RealFileSystem());
   EXPECT_EQ(ListNames(dir.path()), "MG.TXT");
   EXPECT_EQ(ReadBytes(dir / "MG.TXT"), "");
   for (const std::string& comment : record.comments) EXPECT_EQ(comment, "");
@@ -30,12 +31,12 @@ TEST(CommentsFile, LowerCaseFileIsLoadedAndSavedUnderItsOwnName) {
   CurrentDirectory inside(dir.path());
   WriteBytes(dir / "mg.txt", std::string(kTenLines) + "eleven\r\n");
   SettingsRecord record;
-  LoadCommentsFile(record);
+  LoadCommentsFile(record, RealFileSystem());
   EXPECT_EQ(record.comments[0], "Win 1");
   EXPECT_EQ(record.comments[5], "Loss 1");
   EXPECT_EQ(record.comments[9], "Loss 5");
   record.comments[4] = "Five \x80\xff  ";
-  SaveCommentsFile(record);
+  SaveCommentsFile(record, RealFileSystem());
   EXPECT_EQ(ListNames(dir.path()), "mg.txt");
   EXPECT_EQ(ReadBytes(dir / "mg.txt"),
             "Win 1\r\nWin 2\r\nWin 3\r\nWin 4\r\nFive \x80\xff  \r\nLoss 1\r\nLoss 2\r\n"
@@ -56,7 +57,7 @@ TEST(CommentsFile, FewerThanTenLinesFailAndChangeNothing) {
     CurrentDirectory inside(dir.path());
     WriteBytes(dir / "MG.TXT", c.bytes);
     SettingsRecord record;
-    const Outcome error = RunCatching([&] { LoadCommentsFile(record); });
+    const Outcome error = RunCatching([&] { LoadCommentsFile(record, RealFileSystem()); });
     EXPECT_EQ(error.number, kInputPastEndOfFile);
     // The same place as for the configuration file, under the comments file's segment.
     EXPECT_EQ(error.place, (FailingPlace{kCommentsFileSegment, kPlaceReadPastEnd.offset}));
@@ -81,10 +82,10 @@ TEST(CommentsFile, OnlyTheFirstWinningCommentDecidesWhetherToWrite) {
     CurrentDirectory inside(dir.path());
     WriteBytes(dir / "MG.TXT", kTenLines);
     SettingsRecord record;
-    LoadCommentsFile(record);
+    LoadCommentsFile(record, RealFileSystem());
     record.comments[0] = c.first;
     record.comments[9] = "changed";
-    SaveCommentsFile(record);
+    SaveCommentsFile(record, RealFileSystem());
     const std::string bytes = ReadBytes(dir / "MG.TXT");
     if (c.written) {
       EXPECT_EQ(bytes.substr(0, bytes.find('\r')), c.first);
@@ -102,7 +103,7 @@ TEST(CommentsFile, IsTheOneInTheCurrentDirectory) {
   CurrentDirectory inside(dir.path());
   SettingsRecord record;
   record.comments.fill("new");
-  SaveCommentsFile(record);
+  SaveCommentsFile(record, RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "game/MG.TXT"), kTenLines);
   std::string expected;
   for (int i = 0; i < 10; ++i) expected += "new\r\n";

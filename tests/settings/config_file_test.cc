@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/file_system.h"
@@ -64,7 +65,7 @@ TEST(ConfigFile, LoadsTheSameValuesFromEveryLineEnding) {
     SCOPED_TRACE(c.rule);
     WriteBytes(dir / "MG.CFG", c.bytes);
     SettingsRecord record;
-    LoadConfigFile(dir / "MG.CFG", record);
+    LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
     ExpectSettings(record, kPlain);
   }
 }
@@ -73,24 +74,24 @@ TEST(ConfigFile, RoundTripKeepsEveryByte) {
   const SettingsRecord kOdd = Settings("\x80\xb0\xdb\xff path", "", "Trailing   ", "\t\x01\x1b",
                                        "999", "200", "SOMETHING ELSE");
   ScratchDirectory dir;
-  SaveConfigFile(dir / "MG.CFG", kOdd);
+  SaveConfigFile(dir / "MG.CFG", kOdd, RealFileSystem());
   const std::string bytes = ReadBytes(dir / "MG.CFG");
   EXPECT_EQ(bytes,
             "\x80\xb0\xdb\xff path\r\n\r\nTrailing   \r\n\t\x01\x1b\r\n999\r\n200\r\n"
             "SOMETHING ELSE\r\n");
   SettingsRecord record;
-  LoadConfigFile(dir / "MG.CFG", record);
+  LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
   ExpectSettings(record, kOdd);
-  SaveConfigFile(dir / "MG.CFG", record);
+  SaveConfigFile(dir / "MG.CFG", record, RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), bytes);
 }
 
 TEST(ConfigFile, LfAndLfCrInsideValuesSurviveSaveAndReload) {
   const SettingsRecord kBroken = Settings("a\nb", "c\n\rd", "\n\n\re", "x", "1", "2", "B");
   ScratchDirectory dir;
-  SaveConfigFile(dir / "MG.CFG", kBroken);
+  SaveConfigFile(dir / "MG.CFG", kBroken, RealFileSystem());
   SettingsRecord record;
-  LoadConfigFile(dir / "MG.CFG", record);
+  LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
   ExpectSettings(record, kBroken);
 }
 
@@ -98,9 +99,9 @@ TEST(ConfigFile, NulInAValueIsWrittenAndVanishesOnReload) {
   ScratchDirectory dir;
   SettingsRecord record = kPlain;
   record.bbsName = "Th\0e"s;
-  SaveConfigFile(dir / "MG.CFG", record);
+  SaveConfigFile(dir / "MG.CFG", record, RealFileSystem());
   EXPECT_NE(ReadBytes(dir / "MG.CFG").find("Th\0e\r\n"s), std::string::npos);
-  LoadConfigFile(dir / "MG.CFG", record);
+  LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
   EXPECT_EQ(record.bbsName, "The");
 }
 
@@ -108,8 +109,8 @@ TEST(ConfigFile, MoreThanSevenLinesAreCutBySave) {
   ScratchDirectory dir;
   WriteBytes(dir / "MG.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
   SettingsRecord record;
-  LoadConfigFile(dir / "MG.CFG", record);
-  SaveConfigFile(dir / "MG.CFG", record);
+  LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
+  SaveConfigFile(dir / "MG.CFG", record, RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
 }
 
@@ -130,7 +131,8 @@ TEST(ConfigFile, TooFewLinesFailBeforeAnythingChanges) {
     SCOPED_TRACE(c.rule);
     WriteBytes(dir / "MG.CFG", c.bytes);
     SettingsRecord record;
-    const Outcome outcome = RunCatching([&] { LoadConfigFile(dir / "MG.CFG", record); });
+    const Outcome outcome =
+        RunCatching([&] { LoadConfigFile(dir / "MG.CFG", record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kInputPastEndOfFile);
     EXPECT_EQ(outcome.place, kPlaceReadPastEnd);
     ExpectSettings(record, SettingsRecord{});
@@ -145,19 +147,20 @@ TEST(ConfigFile, MissingOrEmptyFileLoadsNothingAndSavesSevenLines) {
     ScratchDirectory dir;
     if (exists) WriteBytes(dir / "MG.CFG", "");
     SettingsRecord record;
-    LoadConfigFile(dir / "MG.CFG", record);
+    LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
     EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
     EXPECT_EQ(ReadBytes(dir / "MG.CFG"), "");
     ExpectSettings(record, SettingsRecord{});
     record.bankruptMode = "NOBANKRUPT";
-    SaveConfigFile(dir / "MG.CFG", record);
+    SaveConfigFile(dir / "MG.CFG", record, RealFileSystem());
     EXPECT_EQ(ReadBytes(dir / "MG.CFG"), "\r\n\r\n\r\n\r\n\r\n\r\nNOBANKRUPT\r\n");
   }
 }
 
 TEST(ConfigFile, SaveIntoMissingDirectoryIsPathNotFound) {
   ScratchDirectory dir;
-  const Outcome outcome = RunCatching([&] { SaveConfigFile(dir / "NODIR/MG.CFG", kPlain); });
+  const Outcome outcome =
+      RunCatching([&] { SaveConfigFile(dir / "NODIR/MG.CFG", kPlain, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kPathNotFound);
   EXPECT_EQ(ListNames(dir.path()), "");
 }

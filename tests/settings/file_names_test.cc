@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/file_system.h"
@@ -32,10 +33,11 @@ TEST(FileNames, RefusedCharactersAreBadFileNamesAndCreateNothing) {
   for (const std::string& name : kNames) {
     SCOPED_TRACE(name);
     SettingsRecord record;
-    const Outcome load = RunCatching([&] { LoadConfigFile(name, record); });
+    const Outcome load = RunCatching([&] { LoadConfigFile(name, record, RealFileSystem()); });
     EXPECT_EQ(load.number, kBadFileName);
     EXPECT_EQ(load.place, kPlaceNameRefused);
-    EXPECT_EQ(RunCatching([&] { SaveConfigFile(name, record); }).number, kBadFileName);
+    EXPECT_EQ(RunCatching([&] { SaveConfigFile(name, record, RealFileSystem()); }).number,
+              kBadFileName);
   }
   EXPECT_EQ(ListNames(dir.path()), "");
 }
@@ -53,7 +55,7 @@ TEST(FileNames, DriveLettersAreUnavailableDevices) {
   for (const char* name : {"C:MG.CFG", "c:\\BBS\\MG.CFG", "Z:/MG.CFG", "A:"}) {
     SCOPED_TRACE(name);
     SettingsRecord record;
-    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record); });
+    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kDeviceUnavailable);
     EXPECT_EQ(outcome.place, kPlaceNameDrive);
   }
@@ -116,10 +118,10 @@ TEST(FileNames, UpperCaseNameLoadsAndSavesTheLowerCaseFile) {
   WriteBytes(dir / "home/bbs/mg.cfg", kSevenLines);
   std::string name = dir.path() + "\\HOME\\BBS\\MG.CFG";
   SettingsRecord record;
-  LoadConfigFile(name, record);
+  LoadConfigFile(name, record, RealFileSystem());
   EXPECT_EQ(record.bankruptMode, "BANKRUPT");
   record.bbsName = "Other";
-  SaveConfigFile(name, record);
+  SaveConfigFile(name, record, RealFileSystem());
   EXPECT_EQ(ListNames(dir / "home/bbs"), "mg.cfg");
   EXPECT_EQ(ReadBytes(dir / "home/bbs/mg.cfg"), "p\r\nOther\r\nf\r\nl\r\n5\r\n100\r\nBANKRUPT\r\n");
 }
@@ -129,7 +131,7 @@ TEST(FileNames, MissingFileIsCreatedWithTheTypedNameInTheFoundDirectory) {
   mkdir((dir / "bbs").c_str(), 0755);
   CurrentDirectory inside(dir.path());
   SettingsRecord record;
-  LoadConfigFile("BBS\\MG.CFG", record);
+  LoadConfigFile("BBS\\MG.CFG", record, RealFileSystem());
   EXPECT_EQ(ListNames(dir / "bbs"), "MG.CFG");
   EXPECT_EQ(ReadBytes(dir / "bbs/MG.CFG"), "");
 }
@@ -156,7 +158,7 @@ TEST(FileNames, PathFailuresComeBeforeAnythingIsCreated) {
     CurrentDirectory inside(dir.path());
     const std::string name = c.name != nullptr ? c.name : tooLong;
     SettingsRecord record;
-    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record); });
+    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, c.number);
     EXPECT_EQ(outcome.place, c.place);
     EXPECT_EQ(ListNames(dir.path()), "bbs");
@@ -170,7 +172,7 @@ TEST(FileNames, RemovedCurrentDirectoryIsAnUnavailableDevice) {
   CurrentDirectory inside(dir / "gone");
   rmdir((dir / "gone").c_str());
   SettingsRecord record;
-  const Outcome outcome = RunCatching([&] { LoadCommentsFile(record); });
+  const Outcome outcome = RunCatching([&] { LoadCommentsFile(record, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kDeviceUnavailable);
   EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceNameCurrentDirectory.offset}));
 }

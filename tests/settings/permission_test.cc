@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/settings_files.h"
@@ -21,11 +22,12 @@ TEST(Permissions, ReadOnlyFileLoadsButCannotBeSaved) {
   WriteBytes(dir / "MG.CFG", kSevenLines, 0444);
   SettingsRecord record;
   EXPECT_EQ(RunUnprivileged([&] {
-              LoadConfigFile(dir / "MG.CFG", record);
+              LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
               if (record.bankruptMode != "7") _exit(105);
             }).number,
             0);
-  const Outcome save = RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record); });
+  const Outcome save =
+      RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record, RealFileSystem()); });
   EXPECT_EQ(save.number, kPathFileAccessError);
   EXPECT_EQ(save.place, kPlaceWriteOpen);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kSevenLines);
@@ -55,7 +57,8 @@ TEST(Permissions, RefusedAccessFailsTheLoad) {
     WriteBytes(dir / "sub/MG.CFG", kSevenLines, c.fileMode);
     chmod((dir / "sub").c_str(), c.directoryMode);
     SettingsRecord record;
-    const Outcome outcome = RunUnprivileged([&] { LoadConfigFile(dir / c.name, record); });
+    const Outcome outcome =
+        RunUnprivileged([&] { LoadConfigFile(dir / c.name, record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kPathFileAccessError);
     EXPECT_EQ(outcome.place, c.place);
     chmod((dir / "sub").c_str(), 0777);
@@ -72,7 +75,9 @@ TEST(Permissions, FileInADirectoryClosedToNewFilesIsWrittenInPlace) {
   stat((dir / "sub/MG.CFG").c_str(), &before);
   SettingsRecord record;
   record.bbsName = "in place";
-  EXPECT_EQ(RunUnprivileged([&] { SaveConfigFile(dir / "SUB/MG.CFG", record); }).number, 0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { SaveConfigFile(dir / "SUB/MG.CFG", record, RealFileSystem()); }).number,
+      0);
   EXPECT_EQ(ReadBytes(dir / "sub/MG.CFG"), "\r\nin place\r\n\r\n\r\n\r\n\r\n\r\n");
   struct stat after {};
   stat((dir / "sub/MG.CFG").c_str(), &after);
@@ -96,7 +101,8 @@ TEST(Permissions, FileOfAnotherOwnerKeepsItsOwner) {
   const struct stat before = StatOf(dir / "MG.CFG");
   SettingsRecord record;
   record.bbsName = "theirs";
-  EXPECT_EQ(RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record); }).number, 0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record, RealFileSystem()); }).number, 0);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), "\r\ntheirs\r\n\r\n\r\n\r\n\r\n\r\n");
   const struct stat after = StatOf(dir / "MG.CFG");
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -118,7 +124,9 @@ TEST(Permissions, FileInAnUnreadableDirectoryIsStillReplaced) {
   const struct stat before = StatOf(dir / "sub/MG.CFG");
   SettingsRecord record;
   record.bbsName = "replaced";
-  EXPECT_EQ(RunUnprivileged([&] { SaveConfigFile(dir / "sub/MG.CFG", record); }).number, 0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { SaveConfigFile(dir / "sub/MG.CFG", record, RealFileSystem()); }).number,
+      0);
   EXPECT_EQ(ReadBytes(dir / "sub/MG.CFG"), "\r\nreplaced\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_NE(StatOf(dir / "sub/MG.CFG").st_ino, before.st_ino);
   chmod((dir / "sub").c_str(), 0777);
@@ -153,9 +161,9 @@ TEST(Permissions, WorldWritableFileInAStickyDirectorySavesUnderProtectedRegular)
   ASSERT_EQ(chown((dir / "sticky/MG.CFG").c_str(), third, third), 0);
   SettingsRecord record;
   EXPECT_EQ(RunUnprivileged([&] {
-              LoadConfigFile(dir / "sticky/MG.CFG", record);
+              LoadConfigFile(dir / "sticky/MG.CFG", record, RealFileSystem());
               record.bbsName = "shared";
-              SaveConfigFile(dir / "sticky/MG.CFG", record);
+              SaveConfigFile(dir / "sticky/MG.CFG", record, RealFileSystem());
             }).number,
             0);
   EXPECT_EQ(ReadBytes(dir / "sticky/MG.CFG"), "1\r\nshared\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
@@ -179,7 +187,8 @@ TEST(Permissions, FifoWithRefusedAccessIsAnUnavailableDeviceWithoutWaiting) {
     ASSERT_EQ(mkfifo((dir / "MG.CFG").c_str(), c.mode), 0);
     chmod((dir / "MG.CFG").c_str(), c.mode);
     SettingsRecord record;
-    const Outcome outcome = RunUnprivileged([&] { LoadConfigFile(dir / "MG.CFG", record); });
+    const Outcome outcome =
+        RunUnprivileged([&] { LoadConfigFile(dir / "MG.CFG", record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kDeviceUnavailable);
     EXPECT_EQ(outcome.place, c.place);
   }
@@ -190,7 +199,7 @@ TEST(Permissions, CommentsFileInAClosedCurrentDirectoryCannotBeCreated) {
   chmod(dir.path().c_str(), 0555);
   CurrentDirectory inside(dir.path());
   SettingsRecord record;
-  const Outcome outcome = RunUnprivileged([&] { LoadCommentsFile(record); });
+  const Outcome outcome = RunUnprivileged([&] { LoadCommentsFile(record, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kPathFileAccessError);
   EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceProbeCreate.offset}));
   EXPECT_EQ(ListNames(dir.path()), "");

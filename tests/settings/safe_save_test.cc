@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "failing_file_system.h"
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/settings_files.h"
@@ -48,7 +49,7 @@ TEST(SafeSave, ReplacesTheFileAndKeepsItsPermissionBits) {
   ScratchDirectory dir;
   WriteBytes(dir / "MG.CFG", kOldContent, 0640);
   const ino_t before = InodeOf(dir / "MG.CFG");
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
   EXPECT_NE(InodeOf(dir / "MG.CFG"), before) << "written in place, not replaced";
   struct stat info {};
@@ -62,7 +63,7 @@ TEST(SafeSave, KeepsOwnerAndGroupWhereAllowed) {
   ScratchDirectory dir;
   WriteBytes(dir / "MG.CFG", kOldContent, 0604);
   ASSERT_EQ(chown((dir / "MG.CFG").c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   struct stat info {};
   stat((dir / "MG.CFG").c_str(), &info);
   EXPECT_EQ(info.st_uid, UnprivilegedUid());
@@ -77,7 +78,7 @@ TEST(SafeSave, WritesThroughASymbolicLinkAndKeepsTheLink) {
   WriteBytes(dir / "game/real.cfg", kOldContent, 0600);
   ASSERT_EQ(symlink("../game/real.cfg", (dir / "bbs/hop").c_str()), 0);
   ASSERT_EQ(symlink("hop", (dir / "bbs/mg.cfg").c_str()), 0);
-  SaveConfigFile(dir / "BBS/MG.CFG", NewSettings());
+  SaveConfigFile(dir / "BBS/MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "game/real.cfg"), kNewContent);
   struct stat info {};
   ASSERT_EQ(lstat((dir / "bbs/mg.cfg").c_str(), &info), 0);
@@ -93,7 +94,7 @@ TEST(SafeSave, HardLinkedFileIsWrittenInPlace) {
   WriteBytes(dir / "MG.CFG", kOldContent);
   ASSERT_EQ(link((dir / "MG.CFG").c_str(), (dir / "copy").c_str()), 0);
   const ino_t before = InodeOf(dir / "MG.CFG");
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
   EXPECT_EQ(ReadBytes(dir / "copy"), kNewContent);
   EXPECT_EQ(ListNames(dir.path()), "MG.CFG copy");
@@ -209,7 +210,7 @@ TEST(SafeSave, AccessListTheOldFileLacksMakesTheSaveGoInPlace) {
     GTEST_SKIP() << "no access lists here (" << errno << ")";
   }
   const ino_t before = InodeOf(dir / "MG.CFG");
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
   EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
   EXPECT_LT(getxattr((dir / "MG.CFG").c_str(), "system.posix_acl_access", nullptr, 0), 0);
@@ -232,9 +233,9 @@ TEST(SafeSave, NameNearThePathLimitLoadsAndSaves) {
   ASSERT_EQ(path.size(), kLength);
   WriteBytes(path, kOldContent);
   SettingsRecord record;
-  EXPECT_EQ(RunCatching([&] { LoadConfigFile(path, record); }).number, 0);
+  EXPECT_EQ(RunCatching([&] { LoadConfigFile(path, record, RealFileSystem()); }).number, 0);
   EXPECT_EQ(record.bankruptMode, "old");
-  EXPECT_EQ(RunCatching([&] { SaveConfigFile(path, NewSettings()); }).number, 0);
+  EXPECT_EQ(RunCatching([&] { SaveConfigFile(path, NewSettings(), RealFileSystem()); }).number, 0);
   EXPECT_EQ(ReadBytes(path), kNewContent);
 }
 
@@ -270,9 +271,9 @@ TEST(SafeSave, FifoOrSocketIsAnUnavailableDeviceWithoutWaiting) {
     SettingsRecord record;
     const Outcome outcome = RunCatching([&] {
       if (c.saving) {
-        SaveConfigFile(path, NewSettings());
+        SaveConfigFile(path, NewSettings(), RealFileSystem());
       } else {
-        LoadConfigFile(path, record);
+        LoadConfigFile(path, record, RealFileSystem());
       }
     });
     EXPECT_EQ(outcome.number, kDeviceUnavailable);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/file_system.h"

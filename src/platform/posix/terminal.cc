@@ -1,5 +1,5 @@
 // The terminal: raw keys, the screen's bytes, the report and the way back.
-#include "console/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,6 +16,7 @@
 #include <new>
 
 #include "console/key_decoder.h"
+#include "platform/posix/signals.h"
 #include "support/termination.h"
 
 namespace dezaridu {

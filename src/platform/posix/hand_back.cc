@@ -1,5 +1,5 @@
 // Only async-signal-safe calls below: write, poll, fcntl, tcsetattr, clock_gettime.
-#include "support/hand_back.h"
+#include "platform/posix/hand_back.h"
 
 #include <fcntl.h>
 #include <poll.h>
