@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "settings/failing_places.h"
+#include "settings/settings_fields.h"
 #include "settings/settings_files.h"
 #include "settings/text_file.h"
 
@@ -31,10 +32,14 @@ void LoadCommentsFile(SettingsRecord& record, FileSystem& fs) {
   OnCommentsFile([&] {
     if (ProbeFile(kCommentsFileName, fs) == 0) return;
     TextReader file = TextReader::OpenForReading(kCommentsFileName, fs);
-    std::array<std::string, 10> lines;
+    std::array<std::string, LinesOf(SettingsFileId::Comments)> lines;
     for (std::string& line : lines) line = file.ReadTextLine();
     file.Close();
-    for (size_t i = 0; i < lines.size(); ++i) record.comments[i] = std::move(lines[i]);
+    for (const SettingField& field : kSettingFields) {
+      if (field.file == SettingsFileId::Comments) {
+        SettingText(record, field) = std::move(lines[field.line - 1]);
+      }
+    }
   });
 }
 
@@ -44,7 +49,9 @@ void SaveCommentsFile(const SettingsRecord& record, FileSystem& fs) {
   if (record.comments[0].empty()) return;
   OnCommentsFile([&] {
     TextWriter file = TextWriter::OpenForWriting(kCommentsFileName, fs);
-    for (const std::string& comment : record.comments) file.WriteTextLine(comment);
+    for (const SettingField& field : kSettingFields) {
+      if (field.file == SettingsFileId::Comments) file.WriteTextLine(SettingText(record, field));
+    }
     file.Close();
   });
 }

@@ -42,8 +42,7 @@ TEST(StoreBack, BankruptOnlyForACapitalBAlone) {
   for (const auto& c : kCases) {
     FieldTable fields = BuildFieldTable({});
     fields[6].text = c.field;
-    SettingsRecord record;
-    StoreBack(fields, record);
+    const SettingsRecord record = StoreBack(fields);
     EXPECT_EQ(record.bankruptMode, c.stored) << '"' << c.field << '"';
   }
 }
@@ -51,8 +50,7 @@ TEST(StoreBack, BankruptOnlyForACapitalBAlone) {
 TEST(StoreBack, OtherFieldsAreCopiedAsTheyAre) {
   FieldTable fields = BuildFieldTable({});
   for (int i = 0; i < 17; ++i) fields[i].text = "v" + std::to_string(i + 1) + "  ";
-  SettingsRecord record;
-  StoreBack(fields, record);
+  const SettingsRecord record = StoreBack(fields);
   EXPECT_EQ(record.bbsFilePath, "v1  ");
   EXPECT_EQ(record.jokerProbability, "v6  ");
   EXPECT_EQ(record.comments[0], "v8  ");

@@ -19,10 +19,6 @@ std::string CommandLineText(std::span<const char* const> arguments);
 // the upper-cased one.
 std::string CommandLineAsTyped(std::span<const char* const> arguments);
 
-// Copies the edited texts back: fields 1-6 and 8-17 as they are; field 7 "B" exactly
-// gives "BANKRUPT", anything else "NOBANKRUPT".
-void StoreBack(const FieldTable& fields, SettingsRecord& record);
-
 class FileSystem;
 
 // Runs every step of the run on `screen` with keys from `keys`, presenting the screen on
