@@ -10,6 +10,7 @@
 
 #include "console/emulator.h"
 #include "console/screen_check.h"
+#include "settings/settings_fields.h"
 
 namespace dezaridu {
 namespace {
@@ -20,14 +21,8 @@ using testing::ShowsScreen;
 constexpr int kWhiteOnBlue[] = {15, 1};
 constexpr int kYellowOnBlack[] = {14, 0};
 
-struct FieldPlace {
-  int row, column, width;
-};
-constexpr FieldPlace kFields[] = {
-    {3, 35, 40},  {4, 35, 40},  {5, 35, 20},  {6, 35, 20},  {7, 35, 3},   {8, 35, 3},
-    {9, 35, 1},   {12, 22, 55}, {13, 22, 55}, {14, 22, 55}, {15, 22, 55}, {16, 22, 55},
-    {17, 22, 55}, {18, 22, 55}, {19, 22, 55}, {20, 22, 55}, {21, 22, 55},
-};
+// Fields 1-17 of the form.
+constexpr const auto& kFields = kSettingFields;
 
 // The editor's form as the program draws it: static texts in white on blue, the 17 fields
 // in yellow on black (holding `texts`, padded to their widths), the cursor in field 1.

@@ -27,6 +27,7 @@
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "settings/settings_fields.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -403,15 +404,8 @@ class ScreenWindow : public Multiplexer {
   std::unique_ptr<PtySession> session_;
 };
 
-struct FieldPlace {
-  int row, column, width;
-};
 // Fields 1-17 of the form.
-constexpr FieldPlace kFields[] = {
-    {3, 35, 40},  {4, 35, 40},  {5, 35, 20},  {6, 35, 20},  {7, 35, 3},   {8, 35, 3},
-    {9, 35, 1},   {12, 22, 55}, {13, 22, 55}, {14, 22, 55}, {15, 22, 55}, {16, 22, 55},
-    {17, 22, 55}, {18, 22, 55}, {19, 22, 55}, {20, 22, 55}, {21, 22, 55},
-};
+constexpr const auto& kFields = kSettingFields;
 
 std::string Padded(std::string text, int width) {
   text.resize(width, ' ');
@@ -470,7 +464,7 @@ const std::vector<Step>& EditingSteps() {
 }
 
 bool FieldShows(const Snapshot& s, int field, const std::string& text) {
-  const FieldPlace& place = kFields[field - 1];
+  const SettingField& place = kFields[field - 1];
   return s.Cells(place.row, place.column, place.width) == Padded(text, place.width);
 }
 
