@@ -69,8 +69,8 @@ int Run(int argc, char** argv) {
     try {
       const std::span<const char* const> arguments{
           argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
-      RememberNameAsTyped(CommandLineAsTyped(arguments));
-      RunEditor(CommandLineText(arguments), screen, terminal, terminal, RealFileSystem());
+      const FileName name{CommandLineText(arguments), CommandLineAsTyped(arguments)};
+      RunEditor(name, screen, terminal, terminal, RealFileSystem());
     } catch (const std::bad_alloc&) {
       FatalError(kOutOfMemory, kPlaceRun);
     }

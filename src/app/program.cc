@@ -41,15 +41,15 @@ std::string CommandLineText(std::span<const char* const> arguments) {
   return text;
 }
 
-void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys,
-               Display& display, FileSystem& files) {
+void RunEditor(const FileName& commandLine, ScreenBuffer& screen, KeySource& keys, Display& display,
+               FileSystem& files) {
   screen.LocateCursor(1, 1);
   screen.SetColours(kScreenColours.foreground, kScreenColours.background);
   screen.ClearScreen();
   screen.LocateCursor(1, 5);
   screen.PrintText(kTitle);
 
-  if (commandLine.empty()) {
+  if (commandLine.text.empty()) {
     ShowUsage(screen);
     EndProgram();
   }
@@ -67,7 +67,7 @@ void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& 
   const SettingsRecord edited = StoreBack(fields);
   // No colour is set for the message: it shows in the field colours the editor left.
   screen.LocateCursor(24, 30);
-  screen.PrintText("Updating " + commandLine);
+  screen.PrintText("Updating " + commandLine.text);
   // The message is seen before the first byte is written, however slow the save.
   display.Present();
   SaveConfigFile(commandLine, edited, files);

@@ -13,7 +13,7 @@ namespace dezaridu {
 namespace {
 
 // The game looks for this name in its own directory; it holds no refused character.
-constexpr std::string_view kCommentsFileName = "MG.TXT";
+constexpr const char* kCommentsFileName = "MG.TXT";
 
 // Runs `operation`, reporting its failures under the comments file's own segment.
 template <typename Operation>

@@ -9,7 +9,7 @@
 
 namespace dezaridu {
 
-void LoadConfigFile(const std::string& name, SettingsRecord& record, FileSystem& fs) {
+void LoadConfigFile(const FileName& name, SettingsRecord& record, FileSystem& fs) {
   // An empty file is not read at all: the settings simply start empty.
   if (ProbeFile(name, fs) == 0) return;
   TextReader file = TextReader::OpenForReading(name, fs);
@@ -24,7 +24,7 @@ void LoadConfigFile(const std::string& name, SettingsRecord& record, FileSystem&
   }
 }
 
-void SaveConfigFile(const std::string& name, const SettingsRecord& record, FileSystem& fs) {
+void SaveConfigFile(const FileName& name, const SettingsRecord& record, FileSystem& fs) {
   TextWriter file = TextWriter::OpenForWriting(name, fs);
   // The table lists each file's settings in the order of its lines.
   for (const SettingField& field : kSettingFields) {

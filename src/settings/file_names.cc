@@ -63,14 +63,10 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string& NameAsTyped() {
-  static std::string typed;
-  return typed;
-}
-
-// The components of the name as typed, when `name` is its upper-cased text; else none.
-std::vector<std::string> TypedComponents(std::string_view name) {
-  const std::string& typed = NameAsTyped();
+// The components of the name as typed, when its text is the upper-cased spelling; else none.
+std::vector<std::string> TypedComponents(const FileName& fileName) {
+  const std::string& name = fileName.text;
+  const std::string& typed = fileName.typed;
   if (typed.size() != name.size()) return {};
   for (size_t i = 0; i < typed.size(); ++i) {
     const char c = typed[i];
@@ -80,8 +76,6 @@ std::vector<std::string> TypedComponents(std::string_view name) {
 }
 
 }  // namespace
-
-void RememberNameAsTyped(std::string typed) { NameAsTyped() = std::move(typed); }
 
 bool IsRefusedFileName(std::string_view name) {
   if (name.empty()) return true;
@@ -105,7 +99,8 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs) {
+std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem& fs) {
+  const std::string_view name = fileName.text;
   if (IsRefusedFileName(name)) FatalError(kBadFileName, kPlaceNameRefused);
   // This host has no drives; a name meant for one cannot be found anywhere.
   if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, kPlaceNameDrive);
@@ -126,7 +121,7 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
   }
 
   const std::vector<std::string> components = SplitComponents(name);
-  const std::vector<std::string> typed = TypedComponents(name);
+  const std::vector<std::string> typed = TypedComponents(fileName);
   std::string path = absolute ? "/" : "";
   for (size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size() && !endsInSeparator;

@@ -44,7 +44,7 @@ int OpenForProbe(const std::string& path, FileSystem& fs) {
 
 }  // namespace
 
-std::uint64_t ProbeFile(std::string_view name, FileSystem& fs) {
+std::uint64_t ProbeFile(const FileName& name, FileSystem& fs) {
   const std::string path = ResolveFileName(name, FileStep::Probe, fs);
   OpenFile file(fs, OpenForProbe(path, fs));
   struct stat info {};

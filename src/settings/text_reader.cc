@@ -46,7 +46,7 @@ auto EndRunWhenAsked(Call call) {
 TextReader::TextReader(OpenFile file, std::uint64_t length)
     : file_(std::move(file)), length_(length), buffer_(kBufferSize) {}
 
-TextReader TextReader::OpenForReading(std::string_view name, FileSystem& fs) {
+TextReader TextReader::OpenForReading(const FileName& name, FileSystem& fs) {
   const std::string path = ResolveFileName(name, FileStep::OpenRead, fs);
   // Never blocking, so that a FIFO is found out instead of waited on.
   const int fd = EndRunWhenAsked([&] { return fs.Open(path, O_RDONLY | O_NONBLOCK, 0); });

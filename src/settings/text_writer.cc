@@ -72,7 +72,7 @@ int OpenOrCreate(const std::string& path, FileSystem& fs) {
 TextWriter::TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target)
     : fs_(&fs), file_(std::move(file)), info_(info), target_(std::move(target)) {}
 
-TextWriter TextWriter::OpenForWriting(std::string_view name, FileSystem& fs) {
+TextWriter TextWriter::OpenForWriting(const FileName& name, FileSystem& fs) {
   const std::string path = ResolveFileName(name, FileStep::OpenWrite, fs);
   std::string target = FinalTarget(path, fs);
   // No O_TRUNC: this open only asks whether the file may be written, and creates it when

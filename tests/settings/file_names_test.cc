@@ -104,10 +104,11 @@ TEST(FileNames, SpellingAsTypedComesBeforeOtherLetterCases) {
     WriteBytes(dir / f, "");
   }
   CurrentDirectory inside(dir.path());
-  RememberNameAsTyped("Bbs\\mg.cfg");
-  EXPECT_EQ(ResolveFileName("BBS\\MG.CFG", FileStep::Probe, RealFileSystem()), "Bbs/mg.cfg");
-  EXPECT_EQ(ResolveFileName("BBS\\MG.TXT", FileStep::Probe, RealFileSystem()), "BBs/MG.TXT");
-  RememberNameAsTyped("");
+  const FileName typed{"BBS\\MG.CFG", "Bbs\\mg.cfg"};
+  EXPECT_EQ(ResolveFileName(typed, FileStep::Probe, RealFileSystem()), "Bbs/mg.cfg");
+  // A spelling that is not the name's own is not looked for.
+  EXPECT_EQ(ResolveFileName({"BBS\\MG.TXT", "Bbs\\mg.cfg"}, FileStep::Probe, RealFileSystem()),
+            "BBs/MG.TXT");
   EXPECT_EQ(ResolveFileName("BBS\\MG.CFG", FileStep::Probe, RealFileSystem()), "BBs/MG.CFG");
 }
 
