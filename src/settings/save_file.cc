@@ -23,6 +23,7 @@
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
 #include "settings/interrupted.h"
+#include "support/write_all.h"
 
 namespace dezaridu {
 namespace {
@@ -122,29 +123,24 @@ bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFi
   FailFileStep(FileStep::OpenWrite, error, kPlaceSaveTempCreate);
 }
 
-// Writes all of `content` from the descriptor's position; 0 or the error number.
-int WriteAll(FileSystem& fs, int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = Retry([&] { return fs.Write(fd, content.data(), content.size()); });
-    if (n < 0) return errno;
-    // Nothing written and no error: the disk took no more.
-    if (n == 0) return ENOSPC;
-    content.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
+// Writes all of `content` from the descriptor's position; 0 or the error number (ENOSPC
+// when the disk took nothing more without saying why).
+int WriteContent(FileSystem& fs, int fd, std::string_view content) {
+  const auto write = [&](const char* data, size_t size) {
+    return Retry([&] { return fs.Write(fd, data, size); });
+  };
+  return WriteAll(content, write, [] { return true; });
 }
 
 // Writes all of `content` at offset 0; 0 or the error number.
-int WriteAllAtStart(FileSystem& fs, int fd, std::string_view content) {
+int WriteContentAtStart(FileSystem& fs, int fd, std::string_view content) {
   off_t offset = 0;
-  while (!content.empty()) {
-    const ssize_t n = Retry([&] { return fs.Pwrite(fd, content.data(), content.size(), offset); });
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    content.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return 0;
+  const auto write = [&](const char* data, size_t size) {
+    const ssize_t n = Retry([&] { return fs.Pwrite(fd, data, size, offset); });
+    if (n > 0) offset += n;
+    return n;
+  };
+  return WriteAll(content, write, [] { return true; });
 }
 
 // Flushes `fd`: 0 or the error number. A file system that cannot flush (EINVAL) has
@@ -198,7 +194,7 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const 
   NewFile replacement(fs, directory.fd);
   if (!CreateNewFile(fs, directory.fd, parts.base, replacement)) return false;
   const int fd = replacement.file.fd();
-  if (const int error = WriteAll(fs, fd, content)) {
+  if (const int error = WriteContent(fs, fd, content)) {
     FailFileStep(FileStep::Transfer, error, kPlaceSaveWrite);
   }
   // After the writing, which would clear set-id bits and file capabilities again; the owner
@@ -252,7 +248,7 @@ bool ReadOldBytes(FileSystem& fs, int fd, size_t length, std::string& old) {
 // ignored: the failure being reported is the one that made this necessary.
 void PutOldBytesBack(FileSystem& fs, int fd, const std::string& old, off_t oldLength,
                      off_t newLength) {
-  WriteAllAtStart(fs, fd, old);
+  WriteContentAtStart(fs, fd, old);
   if (newLength > oldLength) Retry([&] { return fs.Ftruncate(fd, oldLength); });
   Flush(fs, fd);
 }
@@ -281,7 +277,7 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content) {
       FailFileStep(FileStep::Transfer, error, kPlaceInPlaceReserve);
     }
   }
-  if (const int error = WriteAllAtStart(fs, fd, content)) fail(error, kPlaceInPlaceWrite);
+  if (const int error = WriteContentAtStart(fs, fd, content)) fail(error, kPlaceInPlaceWrite);
   if (const int error = Flush(fs, fd)) fail(error, kPlaceInPlaceFlush);
   // Until here the file holds the new lines followed by the old file's tail, if it was
   // longer: the game reads only its first lines, which are the new ones.
@@ -299,7 +295,7 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content) {
 
 // A character or block device takes the bytes as they come; it has no old content.
 void WriteToDevice(FileSystem& fs, OpenFile& file, std::string_view content) {
-  if (const int error = WriteAll(fs, file.fd(), content)) {
+  if (const int error = WriteContent(fs, file.fd(), content)) {
     FailFileStep(FileStep::Transfer, error, kPlaceInPlaceWrite);
   }
   if (const int error = file.Close()) FailFileStep(FileStep::Transfer, error, kPlaceInPlaceClose);
