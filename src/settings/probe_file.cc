@@ -12,12 +12,6 @@
 namespace dezaridu {
 namespace {
 
-// Refusals make the probe ask again with less access; anything else ends it at once.
-bool IsRefusal(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ||
-         error == EISDIR || error == EBUSY || error == EAGAIN;
-}
-
 template <typename Call>
 auto EndRunWhenAsked(Call call) {
   return RetryInterrupted(OnInterrupt::EndRunWhenAsked, call);
@@ -37,7 +31,8 @@ int OpenForProbe(const std::string& path, FileSystem& fs) {
       if (created < 0) FailFileStep(FileStep::Probe, errno, kPlaceProbeCreate);
       return created;
     }
-    if (!IsRefusal(error)) break;
+    // A refusal makes the probe ask again with less access; anything else ends it at once.
+    if (!IsAccessRefusal(error)) break;
   }
   FailFileStep(FileStep::Probe, error, kPlaceProbeOpen);
 }

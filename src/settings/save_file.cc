@@ -119,7 +119,7 @@ bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFi
     }
     error = errno;
   }
-  if (error == EACCES || error == EPERM || error == EROFS) return false;
+  if (IsAccessRefusal(error)) return false;
   FailFileStep(FileStep::OpenWrite, error, kPlaceSaveTempCreate);
 }
 
@@ -211,7 +211,7 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const 
     const int error = errno;
     // A file mounted on its own (EBUSY), or a sticky directory that lets us write the file
     // but not replace it: it can still be written in place.
-    if (error == EXDEV || error == EBUSY || error == EPERM || error == EACCES) return false;
+    if (error == EXDEV || IsAccessRefusal(error)) return false;
     FailFileStep(FileStep::Transfer, error, kPlaceSaveRename);
   }
   replacement.name.clear();

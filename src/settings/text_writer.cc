@@ -53,7 +53,7 @@ int OpenOrCreate(const std::string& path, FileSystem& fs) {
   for (int attempt = 1;; ++attempt) {
     int fd = Retry([&] { return fs.Open(path, O_RDWR | O_NONBLOCK, 0); });
     if (fd >= 0) return fd;
-    if (errno == EACCES || errno == EPERM) {
+    if (IsAccessRefusal(errno)) {
       fd = Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
       if (fd >= 0) return fd;
     }
