@@ -101,9 +101,10 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
 
 std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem& fs) {
   const std::string_view name = fileName.text;
-  if (IsRefusedFileName(name)) FatalError(kBadFileName, kPlaceNameRefused);
+  const FileRole role = fileName.role;
+  if (IsRefusedFileName(name)) FatalError(kBadFileName, On(role, kPlaceNameRefused));
   // This host has no drives; a name meant for one cannot be found anywhere.
-  if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, kPlaceNameDrive);
+  if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, On(role, kPlaceNameDrive));
 
   const bool absolute = IsSeparator(name.front());
   const bool endsInSeparator = IsSeparator(name.back());
@@ -117,7 +118,7 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
   };
   // A current directory that was removed still answers stat, with no links left.
   if (!absolute && (look(".", false) != 0 || info.st_nlink == 0)) {
-    FatalError(kDeviceUnavailable, kPlaceNameCurrentDirectory);
+    FatalError(kDeviceUnavailable, On(role, kPlaceNameCurrentDirectory));
   }
 
   const std::vector<std::string> components = SplitComponents(name);
@@ -130,7 +131,8 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
     const int found = look(exact, last);
     const int error = found == 0 ? 0 : errno;
     if (error == 0) {
-      if (!last && !S_ISDIR(info.st_mode)) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+      if (!last && !S_ISDIR(info.st_mode))
+        FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
       path = std::move(exact);
       continue;
     }
@@ -140,8 +142,8 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
       for (size_t j = i + 1; j < components.size(); ++j) path = JoinPath(path, components[j]);
       break;
     }
-    if (error == ENOTDIR) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
-    if (error != ENOENT) FailFileStep(step, error, kPlaceNameLookup);
+    if (error == ENOTDIR) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+    if (error != ENOENT) FailFileStep(step, error, On(role, kPlaceNameLookup));
 
     // The spelling as typed comes before any other letter case.
     if (!typed.empty() && typed[i] != components[i]) {
@@ -156,10 +158,10 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
       path = match.empty() ? std::move(exact) : JoinPath(path, match);
       continue;
     }
-    if (match.empty()) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+    if (match.empty()) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
     path = JoinPath(path, match);
     if (look(path, false) != 0 || !S_ISDIR(info.st_mode)) {
-      FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+      FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
     }
   }
   if (endsInSeparator && path != "/") path += '/';

@@ -9,6 +9,15 @@ namespace dezaridu {
 // The same operation on "MG.TXT" reports this segment, so the operator can tell the files apart.
 constexpr std::uint16_t kCommentsFileSegment = 0x0031;
 
+// Which of the two settings files an operation works on.
+enum class FileRole { Config, Comments };
+
+// `place` as the operation on the file of `role` reports it.
+constexpr FailingPlace On(FileRole role, FailingPlace place) {
+  if (role == FileRole::Comments) place.segment = kCommentsFileSegment;
+  return place;
+}
+
 // File names.
 // The name holds a character that names may not hold, or is empty.
 constexpr FailingPlace kPlaceNameRefused{0x0030, 0x0001};

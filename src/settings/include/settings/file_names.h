@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_system.h"
 
@@ -20,9 +21,12 @@ struct FileName {
   FileName(const char* name) : text(name) {}
   FileName(std::string upperCased, std::string asTyped)
       : text(std::move(upperCased)), typed(std::move(asTyped)) {}
+  // A name without another spelling, of the file of `fileRole`.
+  FileName(std::string name, FileRole fileRole) : text(std::move(name)), role(fileRole) {}
 
   std::string text;
-  std::string typed;  // empty: none
+  std::string typed;                 // empty: none
+  FileRole role = FileRole::Config;  // the segment its failing places report
 };
 
 // The host path for `name`. `\` and `/` both separate; each component of its text is taken as

@@ -40,13 +40,14 @@ class TextReader {
   void Close();
 
  private:
-  TextReader(OpenFile file, std::uint64_t length);
+  TextReader(OpenFile file, std::uint64_t length, FileRole role);
   bool HasByte();
   void Refill();
   void ReserveForLongLine(std::string& line) const;
 
   OpenFile file_;
-  std::uint64_t length_ = 0;    // as the file was when opened: a hint for long lines
+  std::uint64_t length_ = 0;  // as the file was when opened: a hint for long lines
+  FileRole role_;
   std::uint64_t consumed_ = 0;  // bytes taken from the file into the buffer so far
   std::vector<char> buffer_;
   size_t next_ = 0;
@@ -69,12 +70,14 @@ class TextWriter {
   void Close();
 
  private:
-  TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target);
+  TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target,
+             FileRole role);
 
   FileSystem* fs_;
   OpenFile file_;
   struct stat info_;
   std::string target_;  // the path to replace: a symbolic link's final target
+  FileRole role_;
   std::string content_;
 };
 
