@@ -83,11 +83,11 @@ TextWriter TextWriter::OpenForWriting(const FileName& name, FileSystem& fs) {
   OpenFile file(fs, fd);
   struct stat info {};
   if (Retry([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteLength));
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteFileStatus));
   }
   if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceWriteNotAFile));
   if (!S_ISREG(info.st_mode) && Retry([&] { return fs.ClearNonBlocking(fd); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteLength));
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteFileStatus));
   }
   return TextWriter(fs, std::move(file), info, std::move(target), role);
 }

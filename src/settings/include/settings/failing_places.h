@@ -66,7 +66,7 @@ constexpr FailingPlace kPlaceReadNotAFile{0x0030, 0x0027};
 // Opening the existing file for writing (nothing is written yet), or creating it.
 constexpr FailingPlace kPlaceWriteOpen{0x0030, 0x0030};
 // Taking the kind, link count and owner of the file opened for writing.
-constexpr FailingPlace kPlaceWriteLength{0x0030, 0x0031};
+constexpr FailingPlace kPlaceWriteFileStatus{0x0030, 0x0031};
 // Following a symbolic link to the file it names.
 constexpr FailingPlace kPlaceWriteLink{0x0030, 0x0032};
 // No memory left to collect the lines to write.
