@@ -41,7 +41,6 @@ class PtyPair {
     close(master_);
     close(slave_);
   }
-  int master() const { return master_; }
   int slave() const { return slave_; }
   TerminalSetup Setup() const {
     TerminalSetup setup;
