@@ -77,6 +77,10 @@ struct VirtualTerminal::Callbacks {
     ++static_cast<VirtualTerminal*>(user)->bells_;
     return 1;
   }
+  static int PushLine(int, const VTermScreenCell*, void* user) {
+    ++static_cast<VirtualTerminal*>(user)->scrolledOff_;
+    return 1;
+  }
 };
 
 VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
@@ -86,6 +90,7 @@ VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(
     VTermScreenCallbacks callbacks = {};
     callbacks.settermprop = &Callbacks::SetTermProp;
     callbacks.bell = &Callbacks::Bell;
+    callbacks.sb_pushline = &Callbacks::PushLine;
     return callbacks;
   }();
   VTermScreen* screen = vterm_obtain_screen(vt_);
