@@ -134,8 +134,8 @@ class WatchedFileSystem : public PosixFileSystem {
 };
 
 TEST(RunEditor, UpdatingMessageIsShownBeforeTheSaveOpensAFile) {
-  ScratchDirectory directory;
-  CurrentDirectory inside(directory.path());
+  ScratchDir directory;
+  CurrentDirectory inside(directory.Path());
   std::ofstream(directory / "MG.CFG", std::ios::binary)
       << "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
   std::ofstream comments(directory / "MG.TXT", std::ios::binary);

@@ -17,18 +17,18 @@ constexpr char kTenLines[] =
     "Loss 5\r\n";
 
 TEST(CommentsFile, MissingFileIsCreatedEmptyAsTyped) {
-  ScratchDirectory dir;
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
   LoadCommentsFile(record, RealFileSystem());
-  EXPECT_EQ(ListNames(dir.path()), "MG.TXT");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.TXT");
   EXPECT_EQ(ReadBytes(dir / "MG.TXT"), "");
   for (const std::string& comment : record.comments) EXPECT_EQ(comment, "");
 }
 
 TEST(CommentsFile, LowerCaseFileIsLoadedAndSavedUnderItsOwnName) {
-  ScratchDirectory dir;
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes(dir / "mg.txt", std::string(kTenLines) + "eleven\r\n");
   SettingsRecord record;
   LoadCommentsFile(record, RealFileSystem());
@@ -37,7 +37,7 @@ TEST(CommentsFile, LowerCaseFileIsLoadedAndSavedUnderItsOwnName) {
   EXPECT_EQ(record.comments[9], "Loss 5");
   record.comments[4] = "Five \x80\xff  ";
   SaveCommentsFile(record, RealFileSystem());
-  EXPECT_EQ(ListNames(dir.path()), "mg.txt");
+  EXPECT_EQ(ListNames(dir.Path()), "mg.txt");
   EXPECT_EQ(ReadBytes(dir / "mg.txt"),
             "Win 1\r\nWin 2\r\nWin 3\r\nWin 4\r\nFive \x80\xff  \r\nLoss 1\r\nLoss 2\r\n"
             "Loss 3\r\nLoss 4\r\nLoss 5\r\n");
@@ -53,8 +53,8 @@ TEST(CommentsFile, FewerThanTenLinesFailAndChangeNothing) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
-    ScratchDirectory dir;
-    CurrentDirectory inside(dir.path());
+    ScratchDir dir;
+    CurrentDirectory inside(dir.Path());
     WriteBytes(dir / "MG.TXT", c.bytes);
     SettingsRecord record;
     const Outcome error = RunCatching([&] { LoadCommentsFile(record, RealFileSystem()); });
@@ -78,8 +78,8 @@ TEST(CommentsFile, OnlyTheFirstWinningCommentDecidesWhetherToWrite) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
-    ScratchDirectory dir;
-    CurrentDirectory inside(dir.path());
+    ScratchDir dir;
+    CurrentDirectory inside(dir.Path());
     WriteBytes(dir / "MG.TXT", kTenLines);
     SettingsRecord record;
     LoadCommentsFile(record, RealFileSystem());
@@ -97,10 +97,10 @@ TEST(CommentsFile, OnlyTheFirstWinningCommentDecidesWhetherToWrite) {
 }
 
 TEST(CommentsFile, IsTheOneInTheCurrentDirectory) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "game").c_str(), 0755);
   WriteBytes(dir / "game/MG.TXT", kTenLines);
-  CurrentDirectory inside(dir.path());
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
   record.comments.fill("new");
   SaveCommentsFile(record, RealFileSystem());

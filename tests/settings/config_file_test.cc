@@ -60,7 +60,7 @@ TEST(ConfigFile, LoadsTheSameValuesFromEveryLineEnding) {
       {"lines after the seventh are never read",
        "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nAda\r\nByron\r\n5\r\n100\r\nBANKRUPT\r\n8\r\n9\r\n"},
   };
-  ScratchDirectory dir;
+  ScratchDir dir;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
     WriteBytes(dir / "MG.CFG", c.bytes);
@@ -73,7 +73,7 @@ TEST(ConfigFile, LoadsTheSameValuesFromEveryLineEnding) {
 TEST(ConfigFile, RoundTripKeepsEveryByte) {
   const SettingsRecord kOdd = Settings("\x80\xb0\xdb\xff path", "", "Trailing   ", "\t\x01\x1b",
                                        "999", "200", "SOMETHING ELSE");
-  ScratchDirectory dir;
+  ScratchDir dir;
   SaveConfigFile(dir / "MG.CFG", kOdd, RealFileSystem());
   const std::string bytes = ReadBytes(dir / "MG.CFG");
   EXPECT_EQ(bytes,
@@ -88,7 +88,7 @@ TEST(ConfigFile, RoundTripKeepsEveryByte) {
 
 TEST(ConfigFile, LfAndLfCrInsideValuesSurviveSaveAndReload) {
   const SettingsRecord kBroken = Settings("a\nb", "c\n\rd", "\n\n\re", "x", "1", "2", "B");
-  ScratchDirectory dir;
+  ScratchDir dir;
   SaveConfigFile(dir / "MG.CFG", kBroken, RealFileSystem());
   SettingsRecord record;
   LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
@@ -96,7 +96,7 @@ TEST(ConfigFile, LfAndLfCrInsideValuesSurviveSaveAndReload) {
 }
 
 TEST(ConfigFile, NulInAValueIsWrittenAndVanishesOnReload) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   SettingsRecord record = kPlain;
   record.bbsName = "Th\0e"s;
   SaveConfigFile(dir / "MG.CFG", record, RealFileSystem());
@@ -106,7 +106,7 @@ TEST(ConfigFile, NulInAValueIsWrittenAndVanishesOnReload) {
 }
 
 TEST(ConfigFile, MoreThanSevenLinesAreCutBySave) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n");
   SettingsRecord record;
   LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
@@ -126,7 +126,7 @@ TEST(ConfigFile, TooFewLinesFailBeforeAnythingChanges) {
        "1\r\n2\r\n3\r\n4\r\n\x1a"
        "5\r\n6\r\n7\r\n"},
   };
-  ScratchDirectory dir;
+  ScratchDir dir;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
     WriteBytes(dir / "MG.CFG", c.bytes);
@@ -137,18 +137,18 @@ TEST(ConfigFile, TooFewLinesFailBeforeAnythingChanges) {
     EXPECT_EQ(outcome.place, kPlaceReadPastEnd);
     ExpectSettings(record, SettingsRecord{});
     EXPECT_EQ(ReadBytes(dir / "MG.CFG"), c.bytes);
-    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
   }
 }
 
 TEST(ConfigFile, MissingOrEmptyFileLoadsNothingAndSavesSevenLines) {
   for (const bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "empty" : "missing");
-    ScratchDirectory dir;
+    ScratchDir dir;
     if (exists) WriteBytes(dir / "MG.CFG", "");
     SettingsRecord record;
     LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
-    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
     EXPECT_EQ(ReadBytes(dir / "MG.CFG"), "");
     ExpectSettings(record, SettingsRecord{});
     record.bankruptMode = "NOBANKRUPT";
@@ -158,21 +158,21 @@ TEST(ConfigFile, MissingOrEmptyFileLoadsNothingAndSavesSevenLines) {
 }
 
 TEST(ConfigFile, SaveIntoMissingDirectoryIsPathNotFound) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   const Outcome outcome =
       RunCatching([&] { SaveConfigFile(dir / "NODIR/MG.CFG", kPlain, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kPathNotFound);
-  EXPECT_EQ(ListNames(dir.path()), "");
+  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 TEST(ConfigFile, OpenForReadingDoesNotCreate) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   // Only the probe creates a missing file; reading one reports it.
   const Outcome outcome =
       RunCatching([&] { TextReader::OpenForReading(dir / "MG.CFG", RealFileSystem()); });
   EXPECT_EQ(outcome.number, kFileNotFound);
   EXPECT_EQ(outcome.place, kPlaceReadOpen);
-  EXPECT_EQ(ListNames(dir.path()), "");
+  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST(FailingPlaces, EachLoadAndOpenForWritingPlaceIsRaisedWithItsMessage) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDirectory dir;
+    ScratchDir dir;
     WriteBytes(dir / "MG.CFG", kConfig);
     FailingFileSystem fs;
     fs.FailOn(c.call, c.error, "MG.CFG", c.skip, 1);
@@ -80,7 +80,7 @@ TEST(FailingPlaces, EachLoadAndOpenForWritingPlaceIsRaisedWithItsMessage) {
 
 // The file the probe found is a directory by the time it is opened for reading.
 TEST(FailingPlaces, ReadingWhatBecameADirectory) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kConfig);
   TurnsIntoDirectory fs(1);
   SettingsRecord record;
@@ -92,10 +92,10 @@ TEST(FailingPlaces, ReadingWhatBecameADirectory) {
 // A symbolic link to the file, whose target cannot be read, fails before anything is
 // written; the comments file reports the same place under its own segment.
 TEST(FailingPlaces, LinkThatCannotBeFollowed) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "REAL.TXT", "");
   ASSERT_EQ(symlink("REAL.TXT", (dir / "MG.TXT").c_str()), 0);
-  CurrentDirectory inside(dir.path());
+  CurrentDirectory inside(dir.Path());
   FailingFileSystem fs;
   fs.FailOn(Call::ReadLink, EIO, "MG.TXT");
   SettingsRecord record;

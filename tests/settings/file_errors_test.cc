@@ -78,7 +78,7 @@ TEST(ProbeFile, TriesLessAccessAfterARefusalOnly) {
     bool refusal;
   } kCases[] = {{EACCES, true}, {EPERM, true},  {EROFS, true},   {ETXTBSY, true}, {EBUSY, true},
                 {EAGAIN, true}, {ENOLCK, true}, {EDEADLK, true}, {EIO, false},    {EMFILE, false}};
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", "12345");
   for (const auto& c : kCases) {
     FailingFileSystem fs;

@@ -74,7 +74,7 @@ TEST(InterruptedCalls, AreMadeAgainUnlessTheRunShouldEnd) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDirectory dir;
+    ScratchDir dir;
     WriteBytes(dir / "MG.CFG", kSevenLines);
     const Ending ending = RunForked([&] {
       if (c.terminationRequested) RequestTermination();
@@ -100,7 +100,7 @@ TEST(InterruptedCalls, AreMadeAgainUnlessTheRunShouldEnd) {
 }
 
 TEST(OpenFile, FatalErrorsLeaveNoFileOpen) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "SHORT.CFG", "1\r\n2\r\n");
   WriteBytes(dir / "MG.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
   const std::string before = OpenDescriptors();

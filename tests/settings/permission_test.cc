@@ -18,7 +18,7 @@ namespace {
 constexpr char kSevenLines[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
 
 TEST(Permissions, ReadOnlyFileLoadsButCannotBeSaved) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kSevenLines, 0444);
   SettingsRecord record;
   EXPECT_EQ(RunUnprivileged([&] {
@@ -31,7 +31,7 @@ TEST(Permissions, ReadOnlyFileLoadsButCannotBeSaved) {
   EXPECT_EQ(save.number, kPathFileAccessError);
   EXPECT_EQ(save.place, kPlaceWriteOpen);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kSevenLines);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 TEST(Permissions, RefusedAccessFailsTheLoad) {
@@ -52,7 +52,7 @@ TEST(Permissions, RefusedAccessFailsTheLoad) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
-    ScratchDirectory dir;
+    ScratchDir dir;
     mkdir((dir / "sub").c_str(), 0777);
     WriteBytes(dir / "sub/MG.CFG", kSevenLines, c.fileMode);
     chmod((dir / "sub").c_str(), c.directoryMode);
@@ -67,7 +67,7 @@ TEST(Permissions, RefusedAccessFailsTheLoad) {
 }
 
 TEST(Permissions, FileInADirectoryClosedToNewFilesIsWrittenInPlace) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "sub").c_str(), 0777);
   WriteBytes(dir / "sub/MG.CFG", kSevenLines, 0666);
   chmod((dir / "sub").c_str(), 0555);
@@ -95,7 +95,7 @@ struct stat StatOf(const std::string& path) {
 // place, so that the file keeps its owner and group.
 TEST(Permissions, FileOfAnotherOwnerKeepsItsOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another owner";
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kSevenLines, 0666);
   ASSERT_EQ(chown((dir / "MG.CFG").c_str(), 0, 0), 0);
   const struct stat before = StatOf(dir / "MG.CFG");
@@ -109,14 +109,14 @@ TEST(Permissions, FileOfAnotherOwnerKeepsItsOwner) {
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_gid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 // A directory that may be searched and written but not read cannot be flushed; the file in
 // it is still replaced.
 TEST(Permissions, FileInAnUnreadableDirectoryIsStillReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "root ignores the directory's permission bits";
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "sub").c_str(), 0777);
   WriteBytes(dir / "sub/MG.CFG", kSevenLines, 0644);
   ASSERT_EQ(chown((dir / "sub/MG.CFG").c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
@@ -153,7 +153,7 @@ TEST(Permissions, WorldWritableFileInAStickyDirectorySavesUnderProtectedRegular)
   } putBack{previous};
   ASSERT_EQ(ReadBytes(kSetting), "1\n");
 
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "sticky").c_str(), 0777);
   chmod((dir / "sticky").c_str(), 01777);
   WriteBytes(dir / "sticky/MG.CFG", kSevenLines, 0666);
@@ -183,7 +183,7 @@ TEST(Permissions, FifoWithRefusedAccessIsAnUnavailableDeviceWithoutWaiting) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mode);
-    ScratchDirectory dir;
+    ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "MG.CFG").c_str(), c.mode), 0);
     chmod((dir / "MG.CFG").c_str(), c.mode);
     SettingsRecord record;
@@ -195,14 +195,14 @@ TEST(Permissions, FifoWithRefusedAccessIsAnUnavailableDeviceWithoutWaiting) {
 }
 
 TEST(Permissions, CommentsFileInAClosedCurrentDirectoryCannotBeCreated) {
-  ScratchDirectory dir;
-  chmod(dir.path().c_str(), 0555);
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  chmod(dir.Path().c_str(), 0555);
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
   const Outcome outcome = RunUnprivileged([&] { LoadCommentsFile(record, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kPathFileAccessError);
   EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceProbeCreate.offset}));
-  EXPECT_EQ(ListNames(dir.path()), "");
+  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 }  // namespace
