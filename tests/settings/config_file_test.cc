@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "fakes/memory_file_system.h"
 #include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
@@ -173,6 +175,28 @@ TEST(ConfigFile, OpenForReadingDoesNotCreate) {
   EXPECT_EQ(outcome.number, kFileNotFound);
   EXPECT_EQ(outcome.place, kPlaceReadOpen);
   EXPECT_EQ(ListNames(dir.Path()), "");
+}
+
+}  // namespace
+}  // namespace dezaridu
+
+namespace dezaridu {
+namespace {
+
+// On the file system held in memory: a name in another letter case finds the file, and the
+// save replaces that file alone, through a new file that leaves no other name behind.
+TEST(ConfigFile, LoadAndSaveOfTheFileInAnotherLetterCase) {
+  MemoryFileSystem fs;
+  fs.Put("mg.cfg", "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nNOBANKRUPT\r\nextra\r\n", 0640);
+  SettingsRecord record;
+  LoadConfigFile("MG.CFG", record, fs);
+  ExpectSettings(record, Settings("a", "b", "c", "d", "5", "100", "NOBANKRUPT"));
+  SaveConfigFile("MG.CFG", kPlain, fs);
+  EXPECT_EQ(fs.Get("mg.cfg"),
+            "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nAda\r\nByron\r\n5\r\n100\r\n"
+            "BANKRUPT\r\n");
+  EXPECT_EQ(fs.Names(), std::vector<std::string>{"mg.cfg"});
+  EXPECT_EQ(fs.OpenCount(), 0u);
 }
 
 }  // namespace
