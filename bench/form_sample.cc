@@ -1,5 +1,7 @@
 #include "bench/form_sample.h"
 
+#include "settings/settings_fields.h"
+
 namespace dezaridu::bench {
 namespace {
 
@@ -23,48 +25,29 @@ void Place(std::vector<std::string>& cells, int column, const std::string& text)
 }  // namespace
 
 const std::vector<FormText>& FormTexts() {
-  static const std::vector<FormText> kTexts = {
-      {1, 5, "Marrowgate Configuration File Editor v1.1 - for Marrowgate version 5.4+"},
-      {3, 2, "Path/filename of BBS file:"},
-      {4, 2, "BBS Name:"},
-      {5, 2, "Sysop FIRST name:"},
-      {6, 2, "Sysop LAST name:"},
-      {7, 2, "Number Plays Per Day:"},
-      {8, 2, "Probability of Joker in Deck:"},
-      {8, 40, "(100=1 Joker/200=2 Jokers, etc)"},
-      {9, 2, "B)ANKRUPT or N)OBANKRUPT:"},
-      {9, 40, "BANKRUPT=lose all if Joker hit"},
-      {12, 2, "Winning Comment #1:"},
-      {13, 2, "Winning Comment #2:"},
-      {14, 2, "Winning Comment #3:"},
-      {15, 2, "Winning Comment #4:"},
-      {16, 2, "Winning Comment #5:"},
-      {17, 2, "Loss Comment #1:"},
-      {18, 2, "Loss Comment #2:"},
-      {19, 2, "Loss Comment #3:"},
-      {20, 2, "Loss Comment #4:"},
-      {21, 2, "Loss Comment #5:"},
-      {2, 1, DoubleLine()},
-      {22, 1, DoubleLine()},
-      {23, 25, "Press ARROW KEYS to move cursor"},
-      {24, 25, "   Press ESC to end editing"},
-  };
+  static const std::vector<FormText> kTexts = [] {
+    std::vector<FormText> texts = {
+        {1, 5, "Marrowgate Configuration File Editor v1.1 - for Marrowgate version 5.4+"},
+        {2, 1, DoubleLine()},
+        {22, 1, DoubleLine()},
+        {23, 25, "Press ARROW KEYS to move cursor"},
+        {24, 25, "   Press ESC to end editing"},
+        {8, 40, "(100=1 Joker/200=2 Jokers, etc)"},
+        {9, 40, "BANKRUPT=lose all if Joker hit"},
+    };
+    for (const SettingField& field : kSettingFields) {
+      texts.push_back({field.row, kLabelColumn, std::string(field.label)});
+    }
+    return texts;
+  }();
   return kTexts;
 }
 
 const std::vector<FormFieldPlace>& FormFields() {
   static const std::vector<FormFieldPlace> kFields = [] {
-    std::vector<FormFieldPlace> fields = {
-        {3, 35, 40, "Path/filename of BBS file:"}, {4, 35, 40, "BBS Name:"},
-        {5, 35, 20, "Sysop FIRST name:"},          {6, 35, 20, "Sysop LAST name:"},
-        {7, 35, 3, "Number Plays Per Day:"},       {8, 35, 3, "Probability of Joker in Deck:"},
-        {9, 35, 1, "B)ANKRUPT or N)OBANKRUPT:"},
-    };
-    for (int i = 1; i <= 5; ++i) {
-      fields.push_back({11 + i, 22, 55, "Winning Comment #" + std::to_string(i) + ":"});
-    }
-    for (int i = 1; i <= 5; ++i) {
-      fields.push_back({16 + i, 22, 55, "Loss Comment #" + std::to_string(i) + ":"});
+    std::vector<FormFieldPlace> fields;
+    for (const SettingField& field : kSettingFields) {
+      fields.push_back({field.row, field.column, field.width, std::string(field.label)});
     }
     return fields;
   }();

@@ -26,7 +26,7 @@ struct FormFieldPlace {
   std::string label;
 };
 
-// Every static text of the form, title included, in drawing order.
+// Every static text of the form, title included.
 const std::vector<FormText>& FormTexts();
 // The 17 fields in the order the editor steps through them.
 const std::vector<FormFieldPlace>& FormFields();

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "fakes/memory_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/file_system.h"
 #include "settings/text_file.h"
@@ -31,7 +32,6 @@ constexpr char kLf = 10;
 constexpr char kCr = 13;
 constexpr char kCtrlZ = 26;
 constexpr char kFileName[] = "MG.TXT";
-constexpr int kDescriptor = 3;
 
 // Bytes handed over per read; 0 is as many as asked for.
 constexpr size_t kReadSizes[] = {0, 1, 2, 3, 5, 13, 4096, 65535};
@@ -39,95 +39,6 @@ constexpr size_t kRepeats[] = {1, 2, 17, 300};
 enum class LengthClaim { Exact, NotRegular, Shorter, Longer };
 constexpr LengthClaim kLengthClaims[] = {LengthClaim::Exact, LengthClaim::NotRegular,
                                          LengthClaim::Shorter, LengthClaim::Longer};
-
-// One file held in memory, in the current directory, and nothing else.
-class MemoryFileSystem : public FileSystem {
- public:
-  MemoryFileSystem(std::string content, size_t readSize, LengthClaim claim)
-      : content_(std::move(content)), readSize_(readSize), claim_(claim) {}
-
-  int Open(const std::string& path, int flags, mode_t) override {
-    if (path != kFileName || (flags & O_ACCMODE) != O_RDONLY || open_) return Fail(ENOENT);
-    open_ = true;
-    offset_ = 0;
-    return kDescriptor;
-  }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    if (fd != kDescriptor || !open_) return Fail(EBADF);
-    size_t n = std::min(size, content_.size() - offset_);
-    if (readSize_ != 0) n = std::min(n, readSize_);
-    std::memcpy(buffer, content_.data() + offset_, n);
-    offset_ += n;
-    return static_cast<ssize_t>(n);
-  }
-  int Close(int fd) override {
-    if (fd != kDescriptor || !open_) return Fail(EBADF);
-    open_ = false;
-    return 0;
-  }
-  int Fstat(int fd, struct stat* info) override {
-    if (fd != kDescriptor || !open_) return Fail(EBADF);
-    return Describe(info);
-  }
-  int Stat(const std::string& path, struct stat* info) override {
-    if (path != ".") return Lstat(path, info);
-    *info = {};
-    info->st_mode = S_IFDIR | 0755;
-    info->st_nlink = 2;
-    return 0;
-  }
-  int Lstat(const std::string& path, struct stat* info) override {
-    return path == kFileName ? Describe(info) : Fail(ENOENT);
-  }
-  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
-    if (!path.empty()) return Fail(ENOENT);
-    *names = {kFileName};
-    return 0;
-  }
-
-  // Reading never writes, renames or changes anything.
-  ssize_t Write(int, const void*, size_t) override { return Fail(EBADF); }
-  int Fsync(int) override { return Fail(EBADF); }
-  int Ftruncate(int, off_t) override { return Fail(EBADF); }
-  int ReadLink(const std::string&, std::string*) override { return Fail(EINVAL); }
-  int Fchmod(int, mode_t) override { return Fail(EPERM); }
-  int Fchown(int, uid_t, gid_t) override { return Fail(EPERM); }
-  int OpenAt(int, const std::string&, int, mode_t) override { return Fail(ENOENT); }
-  ssize_t Pread(int, void*, size_t, off_t) override { return Fail(EBADF); }
-  ssize_t Pwrite(int, const void*, size_t, off_t) override { return Fail(EBADF); }
-  int Fallocate(int, off_t) override { return Fail(EBADF); }
-  int ClearNonBlocking(int fd) override { return fd == kDescriptor && open_ ? 0 : Fail(EBADF); }
-  int RenameAt(int, const std::string&, const std::string&) override { return Fail(EPERM); }
-  int UnlinkAt(int, const std::string&) override { return Fail(EPERM); }
-  int ListAttributes(int, std::vector<std::string>*) override { return Fail(ENOTSUP); }
-  int GetAttribute(int, const std::string&, std::string*) override { return Fail(ENOTSUP); }
-  int SetAttribute(int, const std::string&, const std::string&) override { return Fail(ENOTSUP); }
-
-  bool open() const { return open_; }
-
- private:
-  static int Fail(int error) {
-    errno = error;
-    return -1;
-  }
-
-  int Describe(struct stat* info) const {
-    *info = {};
-    info->st_nlink = 1;
-    info->st_mode = (claim_ == LengthClaim::NotRegular ? S_IFCHR : S_IFREG) | 0644;
-    off_t length = static_cast<off_t>(content_.size());
-    if (claim_ == LengthClaim::Shorter) length /= 2;
-    if (claim_ == LengthClaim::Longer) length = length * 2 + 100;
-    info->st_size = claim_ == LengthClaim::NotRegular ? 0 : length;
-    return 0;
-  }
-
-  std::string content_;
-  size_t readSize_;
-  LengthClaim claim_;
-  bool open_ = false;
-  size_t offset_ = 0;
-};
 
 // The lines of `file` as the game reads them, one byte at a time.
 std::vector<std::string> ExpectedLines(std::string_view file) {
@@ -188,7 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (size_t i = 0; i < kRepeats[(options >> 3) & 3]; ++i) file += bytes;
 
   const std::vector<std::string> expected = ExpectedLines(file);
-  MemoryFileSystem fs(file, kReadSizes[options & 7], kLengthClaims[(options >> 5) & 3]);
+  MemoryFileSystem fs;
+  fs.Put(kFileName, file);
+  fs.SetReadSize(kReadSizes[options & 7]);
+  const auto length = static_cast<off_t>(file.size());
+  switch (kLengthClaims[(options >> 5) & 3]) {
+    case LengthClaim::Exact:
+      break;
+    case LengthClaim::NotRegular:
+      fs.SetCharacterDevices(true);
+      break;
+    case LengthClaim::Shorter:
+      fs.SetClaimedLength(length / 2);
+      break;
+    case LengthClaim::Longer:
+      fs.SetClaimedLength(length * 2 + 100);
+      break;
+  }
   try {
     TextReader reader = TextReader::OpenForReading(kFileName, fs);
     for (const std::string& want : expected) {
@@ -204,6 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The memory file system never fails, so no other fatal error has a cause.
     __builtin_trap();
   }
-  Check(!fs.open());
+  Check(fs.OpenCount() == 0);
   return 0;
 }

@@ -4,8 +4,9 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
+
+#include "platform/posix/write_all.h"
 
 #ifndef DEZARIDU_VERSION
 #error "DEZARIDU_VERSION is set by the build"
@@ -31,16 +32,6 @@ constexpr std::string_view kHelpText =
 
 constexpr std::string_view kVersionText = "dezaridu " DEZARIDU_VERSION "\n";
 
-bool WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string_view HelpText() { return kHelpText; }
@@ -57,7 +48,7 @@ std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv) {
   } else {
     return std::nullopt;
   }
-  return WriteAll(STDOUT_FILENO, text) ? 0 : 1;
+  return WriteAllToFd(STDOUT_FILENO, text) ? 0 : 1;
 }
 
 }  // namespace dezaridu

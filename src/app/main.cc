@@ -2,7 +2,6 @@
 // only place that ends the process.
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <new>
 #include <string_view>
@@ -10,7 +9,10 @@
 #include "app/failing_places.h"
 #include "app/help_and_version.h"
 #include "app/program.h"
-#include "console/terminal.h"
+#include "platform/posix/file_system.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/terminal.h"
+#include "platform/posix/write_all.h"
 #include "settings/file_names.h"
 #include "settings/file_system.h"
 #include "support/fatal_error.h"
@@ -19,16 +21,6 @@
 
 namespace dezaridu {
 namespace {
-
-// Writes `text` to `fd` without allocating; gives up on a failure or once the run is to end.
-void WriteAll(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR && !TerminationRequested()) continue;
-    if (n <= 0) return;
-    text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 // The report below whatever the screen shows; the key wait only when the operator is at
 // a terminal on both ends. Allocates nothing. True when SIGTERM or SIGHUP ended the wait.
@@ -55,7 +47,7 @@ int Run(int argc, char** argv) {
   if (setup.dumb) {
     // Nothing has been sent to the terminal and no file touched: only the report.
     if (setup.ownsScreenFd) close(setup.screenFd);
-    WriteAll(STDOUT_FILENO, StartupReportText(kDumbTerminalText));
+    WriteAllToFd(STDOUT_FILENO, StartupReportText(kDumbTerminalText));
     return 1;
   }
   ScreenBuffer screen;
@@ -67,8 +59,8 @@ int Run(int argc, char** argv) {
     try {
       const std::span<const char* const> arguments{
           argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
-      RememberNameAsTyped(CommandLineAsTyped(arguments));
-      RunEditor(CommandLineText(arguments), screen, terminal, terminal, RealFileSystem());
+      const FileName name{CommandLineText(arguments), CommandLineAsTyped(arguments)};
+      RunEditor(name, screen, terminal, terminal, RealFileSystem());
     } catch (const std::bad_alloc&) {
       FatalError(kOutOfMemory, kPlaceRun);
     }
@@ -105,7 +97,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // Nothing is on the screen yet (a terminal taken before memory ran out was handed
     // back on the way here): the start-up form of the report, without allocating.
-    WriteAll(STDOUT_FILENO, StartupReportText(ErrorMessage(kOutOfMemory)));
+    WriteAllToFd(STDOUT_FILENO, StartupReportText(ErrorMessage(kOutOfMemory)));
     return 1;
   }
 }

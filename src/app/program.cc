@@ -41,26 +41,15 @@ std::string CommandLineText(std::span<const char* const> arguments) {
   return text;
 }
 
-void StoreBack(const FieldTable& fields, SettingsRecord& record) {
-  record.bbsFilePath = fields[0].text;
-  record.bbsName = fields[1].text;
-  record.sysopFirstName = fields[2].text;
-  record.sysopLastName = fields[3].text;
-  record.playsPerDay = fields[4].text;
-  record.jokerProbability = fields[5].text;
-  record.bankruptMode = fields[6].text == "B" ? "BANKRUPT" : "NOBANKRUPT";
-  for (int i = 0; i < 10; ++i) record.comments[i] = fields[7 + i].text;
-}
-
-void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys,
-               Display& display, FileSystem& files) {
+void RunEditor(const FileName& commandLine, ScreenBuffer& screen, KeySource& keys, Display& display,
+               FileSystem& files) {
   screen.LocateCursor(1, 1);
   screen.SetColours(kScreenColours.foreground, kScreenColours.background);
   screen.ClearScreen();
   screen.LocateCursor(1, 5);
   screen.PrintText(kTitle);
 
-  if (commandLine.empty()) {
+  if (commandLine.text.empty()) {
     ShowUsage(screen);
     EndProgram();
   }
@@ -70,19 +59,19 @@ void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& 
   LoadCommentsFile(record, files);
 
   DrawForm(screen);
-  // The record is handed over, not copied: the store-back fills every member again.
+  // The record is handed over, not copied; the store-back makes a new one.
   FieldTable fields = BuildFieldTable(std::move(record));
   EditorState editor;
   EditFields(fields, editor, screen, keys);
 
-  StoreBack(fields, record);
+  const SettingsRecord edited = StoreBack(fields);
   // No colour is set for the message: it shows in the field colours the editor left.
   screen.LocateCursor(24, 30);
-  screen.PrintText("Updating " + commandLine);
+  screen.PrintText("Updating " + commandLine.text);
   // The message is seen before the first byte is written, however slow the save.
   display.Present();
-  SaveConfigFile(commandLine, record, files);
-  SaveCommentsFile(record, files);
+  SaveConfigFile(commandLine, edited, files);
+  SaveCommentsFile(edited, files);
 
   screen.SetColours(kScreenColours.foreground, kScreenColours.background);
   EndProgram();

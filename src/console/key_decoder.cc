@@ -6,35 +6,37 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/pc_keys.h"
+
 namespace dezaridu {
 namespace {
 
 constexpr char kEsc = '\x1b';
 
-// PC scan codes of a key alone and with Shift, Ctrl or Alt. 0 where the PC gives a code the
-// editor would take for another command (Shift with a cursor key gives the plain key's code
-// there), so the key does nothing instead.
+// The scan codes of a key alone and with Shift, Ctrl or Alt. 0 where the PC gives the key
+// no code of its own (Shift with a cursor key), so that it is dropped rather than read as
+// the plain key.
 struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;
 };
 
-constexpr ScanCodes kUp{72, 0, 141, 152};
-constexpr ScanCodes kDown{80, 0, 145, 160};
-constexpr ScanCodes kRight{77, 0, 116, 157};
-constexpr ScanCodes kLeft{75, 0, 115, 155};
-constexpr ScanCodes kHome{71, 0, 119, 151};
-constexpr ScanCodes kEnd{79, 0, 117, 159};
-constexpr ScanCodes kPageUp{73, 0, 132, 153};
-constexpr ScanCodes kPageDown{81, 0, 118, 161};
-constexpr ScanCodes kInsert{82, 0, 146, 162};
-constexpr ScanCodes kDelete{83, 0, 147, 163};
-constexpr ScanCodes kBackTab{15, 0, 0, 0};
-constexpr ScanCodes F(int n) {  // F1-F10: 59-68, Shift 84-93, Ctrl 94-103, Alt 104-113
-  return {static_cast<std::uint8_t>(58 + n), static_cast<std::uint8_t>(83 + n),
-          static_cast<std::uint8_t>(93 + n), static_cast<std::uint8_t>(103 + n)};
+constexpr ScanCodes kUp{pc::kUp, 0, pc::kCtrlUp, pc::kAltUp};
+constexpr ScanCodes kDown{pc::kDown, 0, pc::kCtrlDown, pc::kAltDown};
+constexpr ScanCodes kRight{pc::kRight, 0, pc::kCtrlRight, pc::kAltRight};
+constexpr ScanCodes kLeft{pc::kLeft, 0, pc::kCtrlLeft, pc::kAltLeft};
+constexpr ScanCodes kHome{pc::kHome, 0, pc::kCtrlHome, pc::kAltHome};
+constexpr ScanCodes kEnd{pc::kEnd, 0, pc::kCtrlEnd, pc::kAltEnd};
+constexpr ScanCodes kPageUp{pc::kPgUp, 0, pc::kCtrlPgUp, pc::kAltPgUp};
+constexpr ScanCodes kPageDown{pc::kPgDn, 0, pc::kCtrlPgDn, pc::kAltPgDn};
+constexpr ScanCodes kInsert{pc::kIns, 0, pc::kCtrlIns, pc::kAltIns};
+constexpr ScanCodes kDelete{pc::kDel, 0, pc::kCtrlDel, pc::kAltDel};
+constexpr ScanCodes kBackTab{pc::kShiftTab, 0, 0, 0};
+constexpr ScanCodes F(int n) {
+  return {static_cast<std::uint8_t>(pc::F(n)), static_cast<std::uint8_t>(pc::ShiftF(n)),
+          static_cast<std::uint8_t>(pc::CtrlF(n)), static_cast<std::uint8_t>(pc::AltF(n))};
 }
-constexpr ScanCodes kF11{133, 135, 137, 139};
-constexpr ScanCodes kF12{134, 136, 138, 140};
+constexpr ScanCodes kF11 = F(11);
+constexpr ScanCodes kF12 = F(12);
 
 // Keys named by the final byte of `CSI [1;m] X` and `SS3 [m] X`.
 struct ByFinal {
@@ -79,10 +81,6 @@ constexpr ScanCodes kKeypadMoving[] = {kLeft,     kRight, kUp,  kDown,   kPageUp
                                        kPageDown, kHome,  kEnd, kInsert, kDelete};
 constexpr int kCapsLock = 64;
 constexpr int kNumLock = 128;
-
-// Alt with a letter or digit: ESC and the character. Alt-R and Alt-O are editor commands.
-constexpr std::string_view kAltRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-constexpr int kAltRowStarts[] = {16, 30, 44};
 
 std::string Extended(int scanCode) {
   if (scanCode == 0) return {};
@@ -228,13 +226,15 @@ std::string Interpret(std::string_view s) {
 std::string AltKey(char c) {
   const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   for (int row = 0; row < 3; ++row) {
-    const std::size_t at = kAltRows[row].find(lower);
-    if (at != std::string_view::npos) return Extended(kAltRowStarts[row] + static_cast<int>(at));
+    const std::size_t at = pc::kAltRows[row].find(lower);
+    if (at != std::string_view::npos) {
+      return Extended(pc::kAltRowStarts[row] + static_cast<int>(at));
+    }
   }
-  if (c >= '1' && c <= '9') return Extended(120 + (c - '1'));
-  if (c == '0') return Extended(129);
-  if (c == '-') return Extended(130);
-  if (c == '=') return Extended(131);
+  if (c >= '1' && c <= '9') return Extended(pc::kAlt1 + (c - '1'));
+  if (c == '0') return Extended(pc::kAlt0);
+  if (c == '-') return Extended(pc::kAltMinus);
+  if (c == '=') return Extended(pc::kAltEquals);
   return {};
 }
 

@@ -3,12 +3,49 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 #include <utility>
 
 #include "console/glyphs.h"
 
 namespace dezaridu {
 namespace {
+
+// Every sequence the renderer sends, by what it does.
+namespace seq {
+constexpr std::string_view kCsi = "\x1b[";
+constexpr std::string_view kHome = "\x1b[H";
+constexpr std::string_view kEraseScreen = "\x1b[2J";
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// The cursor's shape: the Linux console's own sequences, and DECSCUSR (blinking, as the
+// PC's cursor) everywhere else.
+constexpr std::string_view kLinuxUnderlineCursor = "\x1b[?2c";
+constexpr std::string_view kLinuxBlockCursor = "\x1b[?6c";
+constexpr std::string_view kLinuxDefaultCursor = "\x1b[?0c";
+constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
+constexpr std::string_view kBlockCursor = "\x1b[1 q";
+constexpr std::string_view kDefaultCursor = "\x1b[0 q";
+// The cursor's colour (OSC 12, ended by ST), and the terminal's own colour back (OSC 112).
+constexpr std::string_view kCursorColour = "\x1b]12;rgb:";
+constexpr std::string_view kStringTerminator = "\x1b\\";
+constexpr std::string_view kDefaultCursorColour = "\x1b]112\x1b\\";
+// The kitty keyboard protocol: the question (with the device attributes asked after it, which
+// every terminal answers), the flags pushed and popped.
+constexpr std::string_view kAskKeyboardFlags = "\x1b[?u\x1b[c";
+constexpr std::string_view kPushKeyboardFlags = "\x1b[>1u";
+constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
+// Application cursor keys and keypad: st sends Ins, Del, Ctrl-Home and Ctrl-End in their
+// usual forms only then. xterm sends Alt-letters as ESC and the letter only with 1036
+// (Meta) and 1039 (Alt) set; its own settings are saved first and restored at the end.
+constexpr std::string_view kModesOn =
+    "\x1b[?1h\x1b="
+    "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
+constexpr std::string_view kModesOff =
+    "\x1b[?1l\x1b>"
+    "\x1b[?1036r\x1b[?1039r";
+}  // namespace seq
 
 // ANSI colour number of each PC colour 0-7 (the PC swaps red and blue, cyan and brown).
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -17,15 +54,15 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int kMinEraseRun = 8;
 
 std::string Csi(int n, char final) {
-  std::string s = "\x1b[";
+  std::string s(seq::kCsi);
   if (n != 1) s += std::to_string(n);
   s += final;
   return s;
 }
 
 std::string CursorPosition(int row, int column) {
-  if (row == 1 && column == 1) return "\x1b[H";
-  std::string s = "\x1b[" + std::to_string(row);
+  if (row == 1 && column == 1) return std::string(seq::kHome);
+  std::string s = std::string(seq::kCsi) + std::to_string(row);
   if (column != 1) s += ";" + std::to_string(column);
   return s + "H";
 }
@@ -57,16 +94,6 @@ constexpr const char* kPcRgb[16] = {
     "00/00/00", "00/00/aa", "00/aa/00", "00/aa/aa", "aa/00/00", "aa/00/aa", "aa/55/00", "aa/aa/aa",
     "55/55/55", "55/55/ff", "55/ff/55", "55/ff/ff", "ff/55/55", "ff/55/ff", "ff/ff/55", "ff/ff/ff",
 };
-
-// Application cursor keys and keypad: st sends Ins, Del, Ctrl-Home and Ctrl-End in their
-// usual forms only then. xterm sends Alt-letters as ESC and the letter only with 1036
-// (Meta) and 1039 (Alt) set; its own settings are saved first and restored at the end.
-constexpr char kModesOn[] =
-    "\x1b[?1h\x1b="
-    "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
-constexpr char kModesOff[] =
-    "\x1b[?1l\x1b>"
-    "\x1b[?1036r\x1b[?1039r";
 
 }  // namespace
 
@@ -100,7 +127,10 @@ std::string Renderer::RenderNotice(int bells) {
                              std::to_string(kScreenRows) + "; this one is " +
                              std::to_string(options_.columns) + "x" +
                              std::to_string(options_.rows) + ".";
-    out += "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+    out.append(seq::kHideCursor)
+        .append(seq::kResetAttributes)
+        .append(seq::kHome)
+        .append(seq::kEraseScreen);
     // Word by word into lines of the window's width; a word wider than that is cut.
     int row = 1;
     std::size_t at = 0;
@@ -159,7 +189,7 @@ void Renderer::SetPen(int foreground, int background, std::string& out) {
     if (background != pen_.background) add(BackgroundCode(background));
   }
   pen_ = {foreground, background, true};
-  if (!codes.empty()) out += "\x1b[" + codes + "m";
+  if (!codes.empty()) out.append(seq::kCsi).append(codes).append("m");
 }
 
 bool Renderer::PenFits(const Cell& cell) const {
@@ -206,14 +236,14 @@ void Renderer::Clear(const ScreenBuffer& screen, std::string& out) {
     }
     pen_.known = false;
     SetPen(colours.first, colours.second, out);
-    out += "\x1b[H\x1b[2J";
+    out.append(seq::kHome).append(seq::kEraseScreen);
     const Cell blank{' ', static_cast<std::uint8_t>(colours.first),
                      static_cast<std::uint8_t>(colours.second)};
     for (auto& row : front_) row.fill(Shown{blank, true});
   } else {
     // Without background colour erase a cleared cell has the terminal's own colours; on a
     // larger terminal the area around the screen keeps them. Every cell is then sent.
-    out += "\x1b[0m\x1b[H\x1b[2J";
+    out.append(seq::kResetAttributes).append(seq::kHome).append(seq::kEraseScreen);
     pen_.known = false;
   }
   cursorKnown_ = true;
@@ -308,9 +338,9 @@ void Renderer::PlaceCursor(const ScreenBuffer& screen, std::string& out) {
   if (shape != cursorShape_) {
     const bool underline = shape == CursorShape::Underline;
     if (options_.linuxCursor) {
-      out += underline ? "\x1b[?2c" : "\x1b[?6c";
+      out += underline ? seq::kLinuxUnderlineCursor : seq::kLinuxBlockCursor;
     } else {
-      out += underline ? "\x1b[3 q" : "\x1b[1 q";  // blinking, as the PC's cursor
+      out += underline ? seq::kUnderlineCursor : seq::kBlockCursor;
     }
     cursorShape_ = shape;
     shapeChanged_ = true;
@@ -319,11 +349,11 @@ void Renderer::PlaceCursor(const ScreenBuffer& screen, std::string& out) {
   // its own foreground, black on the black fields.
   const int colour = screen.At(cursor.row, std::min(cursor.column, kScreenColumns)).foreground & 15;
   if (!options_.linuxCursor && colour != cursorColour_) {
-    out += std::string("\x1b]12;rgb:") + kPcRgb[colour] + "\x1b\\";
+    out.append(seq::kCursorColour).append(kPcRgb[colour]).append(seq::kStringTerminator);
     cursorColour_ = colour;
   }
   if (cursorVisible_ != true) {
-    out += "\x1b[?25h";
+    out += seq::kShowCursor;
     cursorVisible_ = true;
   }
 }
@@ -334,7 +364,7 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
   std::string out;
   // Hide first, so that the cursor does not wander over the screen while it is drawn.
   if (!screen.Cursor().visible && cursorVisible_ != false) {
-    out += "\x1b[?25l";
+    out += seq::kHideCursor;
     cursorVisible_ = false;
   }
   if (wholeNeeded_) Clear(screen, out);
@@ -371,11 +401,11 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
 std::string Renderer::SetUp() {
   setUp_ = true;
   cursorVisible_ = false;
-  return std::string(kModesOn) + "\x1b[?25l";
+  return std::string(seq::kModesOn).append(seq::kHideCursor);
 }
 
 std::string Renderer::AskKeyboardProtocol() const {
-  std::string out = "\x1b[?u\x1b[c";
+  std::string out(seq::kAskKeyboardFlags);
   // A terminal that overlooks the `?` takes `CSI u` for "restore the saved cursor": the
   // cursor is put back where the renderer left it.
   if (cursorKnown_) out += CursorPosition(cursorRow_, cursorColumn_);
@@ -384,16 +414,16 @@ std::string Renderer::AskKeyboardProtocol() const {
 
 std::string Renderer::PushKeyboardFlags() {
   keyboardFlagsPushed_ = true;
-  return "\x1b[>1u";
+  return std::string(seq::kPushKeyboardFlags);
 }
 
 std::string Renderer::HandBack() {
-  std::string out = "\x1b[?25h";
-  if (shapeChanged_) out += options_.linuxCursor ? "\x1b[?0c" : "\x1b[0 q";
-  if (cursorColour_ >= 0) out += "\x1b]112\x1b\\";
-  out += "\x1b[0m";
-  if (keyboardFlagsPushed_) out += "\x1b[<u";
-  if (setUp_) out += kModesOff;
+  std::string out(seq::kShowCursor);
+  if (shapeChanged_) out += options_.linuxCursor ? seq::kLinuxDefaultCursor : seq::kDefaultCursor;
+  if (cursorColour_ >= 0) out += seq::kDefaultCursorColour;
+  out += seq::kResetAttributes;
+  if (keyboardFlagsPushed_) out += seq::kPopKeyboardFlags;
+  if (setUp_) out += seq::kModesOff;
   cursorVisible_ = true;
   cursorShape_ = CursorShape::TerminalDefault;
   shapeChanged_ = false;

@@ -4,36 +4,20 @@
 #include <optional>
 #include <string_view>
 
+#include "console/pc_keys.h"
 #include "editor/field_text.h"
 
 namespace dezaridu {
 namespace {
 
-// The codes a key is tested against. A one-character key from 32 to 126 is typed before
-// this table is looked at, so the codes from 71 up act only as NUL and scan code.
-constexpr int kCtrlD = 4;
-constexpr int kCtrlE = 5;
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-constexpr int kCtrlS = 19;  // also Alt-R's scan code
-constexpr int kCtrlX = 24;  // also Alt-O's scan code
-constexpr int kEsc = 27;
-constexpr int kHome = 71;
-constexpr int kUp = 72;
-constexpr int kPgUp = 73;
-constexpr int kLeft = 75;
-constexpr int kRight = 77;
-constexpr int kEnd = 79;
-constexpr int kDown = 80;
-constexpr int kPgDn = 81;
-constexpr int kIns = 82;
-constexpr int kDel = 83;
-constexpr int kCtrlF3 = 96;
-constexpr int kCtrlF4 = 97;
-constexpr int kCtrlF5 = 98;
-constexpr int kCtrlF10 = 103;
-constexpr int kCtrlEnd = 117;
-constexpr int kCtrlHome = 119;
+// The keys are tested against the PC's codes. A one-character key from 32 to 126 is typed
+// before they are looked at, so the scan codes from 71 up act only after NUL. Ctrl-S and
+// Ctrl-X have the codes of Alt-R and Alt-O, which act the same.
+using namespace pc;
+constexpr int kCtrlF3 = CtrlF(3);
+constexpr int kCtrlF4 = CtrlF(4);
+constexpr int kCtrlF5 = CtrlF(5);
+constexpr int kCtrlF10 = CtrlF(10);
 
 constexpr int kOverwriteStartLine = 6;
 constexpr int kInsertStartLine = 4;

@@ -5,48 +5,44 @@
 #include <utility>
 
 #include "settings/failing_places.h"
+#include "settings/settings_fields.h"
 #include "settings/settings_files.h"
 #include "settings/text_file.h"
 
 namespace dezaridu {
 namespace {
 
-// The game looks for this name in its own directory; it holds no refused character.
-constexpr std::string_view kCommentsFileName = "MG.TXT";
-
-// Runs `operation`, reporting its failures under the comments file's own segment.
-template <typename Operation>
-void OnCommentsFile(Operation operation) {
-  try {
-    operation();
-  } catch (FatalErrorRaised& error) {
-    if (error.place.segment == kPlaceReadOpen.segment) error.place.segment = kCommentsFileSegment;
-    throw;
-  }
+// The game looks for this name in its own directory; it holds no refused character. Its
+// failures report the comments file's own segment.
+const FileName& CommentsFileName() {
+  static const FileName name{"MG.TXT", FileRole::Comments};
+  return name;
 }
 
 }  // namespace
 
 void LoadCommentsFile(SettingsRecord& record, FileSystem& fs) {
-  OnCommentsFile([&] {
-    if (ProbeFile(kCommentsFileName, fs) == 0) return;
-    TextReader file = TextReader::OpenForReading(kCommentsFileName, fs);
-    std::array<std::string, 10> lines;
-    for (std::string& line : lines) line = file.ReadTextLine();
-    file.Close();
-    for (size_t i = 0; i < lines.size(); ++i) record.comments[i] = std::move(lines[i]);
-  });
+  if (ProbeFile(CommentsFileName(), fs) == 0) return;
+  TextReader file = TextReader::OpenForReading(CommentsFileName(), fs);
+  std::array<std::string, LinesOf(SettingsFileId::Comments)> lines;
+  for (std::string& line : lines) line = file.ReadTextLine();
+  file.Close();
+  for (const SettingField& field : kSettingFields) {
+    if (field.file == SettingsFileId::Comments) {
+      SettingText(record, field) = std::move(lines[field.line - 1]);
+    }
+  }
 }
 
 void SaveCommentsFile(const SettingsRecord& record, FileSystem& fs) {
   // Only the length of the first winning comment decides: a comment of blanks is written,
   // and with an empty one the file keeps what it held, the other nine edits included.
   if (record.comments[0].empty()) return;
-  OnCommentsFile([&] {
-    TextWriter file = TextWriter::OpenForWriting(kCommentsFileName, fs);
-    for (const std::string& comment : record.comments) file.WriteTextLine(comment);
-    file.Close();
-  });
+  TextWriter file = TextWriter::OpenForWriting(CommentsFileName(), fs);
+  for (const SettingField& field : kSettingFields) {
+    if (field.file == SettingsFileId::Comments) file.WriteTextLine(SettingText(record, field));
+  }
+  file.Close();
 }
 
 }  // namespace dezaridu

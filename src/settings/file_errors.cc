@@ -12,6 +12,9 @@ struct ErrorRow {
   int openRead;
   int openWrite;
   int transfer;  // reading, writing, flushing, closing, renaming
+  // The host refused this access to this file: another access (less of it, or another way
+  // of saving) may still be let through.
+  bool refusal = false;
 };
 
 constexpr ErrorRow kRows[] = {
@@ -22,18 +25,19 @@ constexpr ErrorRow kRows[] = {
     {ELOOP, kPathNotFound, kPathNotFound, kPathNotFound, kPathFileAccessError},
     {ENAMETOOLONG, kBadFileName, kBadFileName, kBadFileName, kBadFileName},
     // Access refused: permission bits, a directory where a file should be.
-    {EACCES, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
-     kPathFileAccessError},
-    {EPERM, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError},
-    {EISDIR, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
-     kPathFileAccessError},
+    {EACCES, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
+     true},
+    {EPERM, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
+     true},
+    {EISDIR, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError, kPathFileAccessError,
+     true},
     // Write-protected media, a file in use, a lock held by another program.
-    {EROFS, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
-    {ETXTBSY, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
-    {EBUSY, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
-    {EAGAIN, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
-    {ENOLCK, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
-    {EDEADLK, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied},
+    {EROFS, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied, true},
+    {ETXTBSY, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied, true},
+    {EBUSY, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied, true},
+    {EAGAIN, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied, true},
+    {ENOLCK, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied, true},
+    {EDEADLK, kPermissionDenied, kPermissionDenied, kPermissionDenied, kPermissionDenied, true},
     // No room: at a create the directory cannot take another entry; while writing the
     // data does not fit.
     {ENOSPC, kTooManyFiles, kFileNotFound, kTooManyFiles, kDiskFull},
@@ -71,6 +75,13 @@ int Column(const ErrorRow& row, FileStep step) {
 }
 
 }  // namespace
+
+bool IsAccessRefusal(int error) {
+  for (const ErrorRow& row : kRows) {
+    if (row.error == error) return row.refusal;
+  }
+  return false;
+}
 
 int FileErrorNumber(FileStep step, int error) {
   for (const ErrorRow& row : kRows) {

@@ -63,14 +63,10 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-std::string& NameAsTyped() {
-  static std::string typed;
-  return typed;
-}
-
-// The components of the name as typed, when `name` is its upper-cased text; else none.
-std::vector<std::string> TypedComponents(std::string_view name) {
-  const std::string& typed = NameAsTyped();
+// The components of the name as typed, when its text is the upper-cased spelling; else none.
+std::vector<std::string> TypedComponents(const FileName& fileName) {
+  const std::string& name = fileName.text;
+  const std::string& typed = fileName.typed;
   if (typed.size() != name.size()) return {};
   for (size_t i = 0; i < typed.size(); ++i) {
     const char c = typed[i];
@@ -80,8 +76,6 @@ std::vector<std::string> TypedComponents(std::string_view name) {
 }
 
 }  // namespace
-
-void RememberNameAsTyped(std::string typed) { NameAsTyped() = std::move(typed); }
 
 bool IsRefusedFileName(std::string_view name) {
   if (name.empty()) return true;
@@ -105,10 +99,12 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   return directory + "/" + name;
 }
 
-std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs) {
-  if (IsRefusedFileName(name)) FatalError(kBadFileName, kPlaceNameRefused);
+std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem& fs) {
+  const std::string_view name = fileName.text;
+  const FileRole role = fileName.role;
+  if (IsRefusedFileName(name)) FatalError(kBadFileName, On(role, kPlaceNameRefused));
   // This host has no drives; a name meant for one cannot be found anywhere.
-  if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, kPlaceNameDrive);
+  if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, On(role, kPlaceNameDrive));
 
   const bool absolute = IsSeparator(name.front());
   const bool endsInSeparator = IsSeparator(name.back());
@@ -122,11 +118,11 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
   };
   // A current directory that was removed still answers stat, with no links left.
   if (!absolute && (look(".", false) != 0 || info.st_nlink == 0)) {
-    FatalError(kDeviceUnavailable, kPlaceNameCurrentDirectory);
+    FatalError(kDeviceUnavailable, On(role, kPlaceNameCurrentDirectory));
   }
 
   const std::vector<std::string> components = SplitComponents(name);
-  const std::vector<std::string> typed = TypedComponents(name);
+  const std::vector<std::string> typed = TypedComponents(fileName);
   std::string path = absolute ? "/" : "";
   for (size_t i = 0; i < components.size(); ++i) {
     const bool last = i + 1 == components.size() && !endsInSeparator;
@@ -135,7 +131,8 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
     const int found = look(exact, last);
     const int error = found == 0 ? 0 : errno;
     if (error == 0) {
-      if (!last && !S_ISDIR(info.st_mode)) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+      if (!last && !S_ISDIR(info.st_mode))
+        FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
       path = std::move(exact);
       continue;
     }
@@ -145,8 +142,8 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
       for (size_t j = i + 1; j < components.size(); ++j) path = JoinPath(path, components[j]);
       break;
     }
-    if (error == ENOTDIR) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
-    if (error != ENOENT) FailFileStep(step, error, kPlaceNameLookup);
+    if (error == ENOTDIR) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+    if (error != ENOENT) FailFileStep(step, error, On(role, kPlaceNameLookup));
 
     // The spelling as typed comes before any other letter case.
     if (!typed.empty() && typed[i] != components[i]) {
@@ -161,10 +158,10 @@ std::string ResolveFileName(std::string_view name, FileStep step, FileSystem& fs
       path = match.empty() ? std::move(exact) : JoinPath(path, match);
       continue;
     }
-    if (match.empty()) FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+    if (match.empty()) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
     path = JoinPath(path, match);
     if (look(path, false) != 0 || !S_ISDIR(info.st_mode)) {
-      FatalError(kPathNotFound, kPlaceNameDirectoryMissing);
+      FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
     }
   }
   if (endsInSeparator && path != "/") path += '/';

@@ -12,18 +12,12 @@
 namespace dezaridu {
 namespace {
 
-// Refusals make the probe ask again with less access; anything else ends it at once.
-bool IsRefusal(int error) {
-  return error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY ||
-         error == EISDIR || error == EBUSY || error == EAGAIN;
-}
-
 template <typename Call>
 auto EndRunWhenAsked(Call call) {
   return RetryInterrupted(OnInterrupt::EndRunWhenAsked, call);
 }
 
-int OpenForProbe(const std::string& path, FileSystem& fs) {
+int OpenForProbe(const std::string& path, FileSystem& fs, FileRole role) {
   int error = 0;
   // A read-only file passes the probe: the game's files are often write-protected. Never
   // blocking, so that a FIFO is found out instead of waited on.
@@ -34,29 +28,32 @@ int OpenForProbe(const std::string& path, FileSystem& fs) {
     if (error == ENOENT) {
       const int created =
           EndRunWhenAsked([&] { return fs.Open(path, access | O_CREAT | O_NONBLOCK, 0666); });
-      if (created < 0) FailFileStep(FileStep::Probe, errno, kPlaceProbeCreate);
+      if (created < 0) FailFileStep(FileStep::Probe, errno, On(role, kPlaceProbeCreate));
       return created;
     }
-    if (!IsRefusal(error)) break;
+    // A refusal makes the probe ask again with less access; anything else ends it at once.
+    if (!IsAccessRefusal(error)) break;
   }
-  FailFileStep(FileStep::Probe, error, kPlaceProbeOpen);
+  FailFileStep(FileStep::Probe, error, On(role, kPlaceProbeOpen));
 }
 
 }  // namespace
 
-std::uint64_t ProbeFile(std::string_view name, FileSystem& fs) {
+std::uint64_t ProbeFile(const FileName& name, FileSystem& fs) {
+  const FileRole role = name.role;
   const std::string path = ResolveFileName(name, FileStep::Probe, fs);
-  OpenFile file(fs, OpenForProbe(path, fs));
+  OpenFile file(fs, OpenForProbe(path, fs, role));
   struct stat info {};
   if (EndRunWhenAsked([&] { return fs.Fstat(file.fd(), &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceProbeLength);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceProbeLength));
   }
   // A directory opens read-only, but it is no file of lines.
-  if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, kPlaceProbeDirectory);
-  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, kPlaceProbeNotAFile);
+  if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, On(role, kPlaceProbeDirectory));
+  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceProbeNotAFile));
   // Devices have no length: they are never read, only written.
   const std::uint64_t length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  if (const int error = file.Close()) FailFileStep(FileStep::Transfer, error, kPlaceProbeClose);
+  if (const int error = file.Close())
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceProbeClose));
   return length;
 }
 

@@ -23,6 +23,7 @@
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
 #include "settings/interrupted.h"
+#include "support/write_all.h"
 
 namespace dezaridu {
 namespace {
@@ -52,7 +53,7 @@ class Directory {
   FileSystem& fs_;
 };
 
-void OpenDirectory(FileSystem& fs, const std::string& path, Directory& out) {
+void OpenDirectory(FileSystem& fs, const std::string& path, Directory& out, FileRole role) {
   const std::string name = path.empty() ? "." : path;
   out.fd = Retry([&] { return fs.Open(name, O_RDONLY | O_DIRECTORY, 0); });
   if (out.fd >= 0) return;
@@ -62,7 +63,7 @@ void OpenDirectory(FileSystem& fs, const std::string& path, Directory& out) {
     out.flushable = false;
     if (out.fd >= 0) return;
   }
-  FailFileStep(FileStep::OpenWrite, errno, kPlaceSaveDirectoryOpen);
+  FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceSaveDirectoryOpen));
 }
 
 // The new file beside the old one: removed again unless it took the old one's place.
@@ -102,7 +103,8 @@ std::string RandomSuffix() {
 }
 
 // Creates the new file; false when the directory takes no new file (then in place).
-bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFile& out) {
+bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFile& out,
+                   FileRole role) {
   // Hidden, and named after the file so that a stray one explains itself; cut so that the
   // name stays within the host's limit for one component.
   const std::string stem = "." + base.substr(0, 200) + ".";
@@ -118,33 +120,28 @@ bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFi
     }
     error = errno;
   }
-  if (error == EACCES || error == EPERM || error == EROFS) return false;
-  FailFileStep(FileStep::OpenWrite, error, kPlaceSaveTempCreate);
+  if (IsAccessRefusal(error)) return false;
+  FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceSaveTempCreate));
 }
 
-// Writes all of `content` from the descriptor's position; 0 or the error number.
-int WriteAll(FileSystem& fs, int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t n = Retry([&] { return fs.Write(fd, content.data(), content.size()); });
-    if (n < 0) return errno;
-    // Nothing written and no error: the disk took no more.
-    if (n == 0) return ENOSPC;
-    content.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
+// Writes all of `content` from the descriptor's position; 0 or the error number (ENOSPC
+// when the disk took nothing more without saying why).
+int WriteContent(FileSystem& fs, int fd, std::string_view content) {
+  const auto write = [&](const char* data, size_t size) {
+    return Retry([&] { return fs.Write(fd, data, size); });
+  };
+  return WriteAll(content, write, [] { return true; });
 }
 
 // Writes all of `content` at offset 0; 0 or the error number.
-int WriteAllAtStart(FileSystem& fs, int fd, std::string_view content) {
+int WriteContentAtStart(FileSystem& fs, int fd, std::string_view content) {
   off_t offset = 0;
-  while (!content.empty()) {
-    const ssize_t n = Retry([&] { return fs.Pwrite(fd, content.data(), content.size(), offset); });
-    if (n < 0) return errno;
-    if (n == 0) return ENOSPC;
-    content.remove_prefix(static_cast<size_t>(n));
-    offset += n;
-  }
-  return 0;
+  const auto write = [&](const char* data, size_t size) {
+    const ssize_t n = Retry([&] { return fs.Pwrite(fd, data, size, offset); });
+    if (n > 0) offset += n;
+    return n;
+  };
+  return WriteAll(content, write, [] { return true; });
 }
 
 // Flushes `fd`: 0 or the error number. A file system that cannot flush (EINVAL) has
@@ -157,10 +154,11 @@ int Flush(FileSystem& fs, int fd) {
 // Gives the new file the old one's owner, group and extended attributes; false where one
 // of them cannot be carried over (then the old file is written in place instead, so that
 // nothing about it changes but its content).
-bool CarryOverOwnerAndAttributes(FileSystem& fs, int from, int to, const struct stat& info) {
+bool CarryOverOwnerAndAttributes(FileSystem& fs, int from, int to, const struct stat& info,
+                                 FileRole role) {
   struct stat made {};
   if (Retry([&] { return fs.Fstat(to, &made); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceSaveTempOwner);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceSaveTempOwner));
   }
   if ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
       Retry([&] { return fs.Fchown(to, info.st_uid, info.st_gid); }) != 0) {
@@ -191,32 +189,33 @@ bool CarryOverOwnerAndAttributes(FileSystem& fs, int from, int to, const struct 
 
 // The replacement; false, with nothing changed, when it cannot be made here.
 bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const std::string& target,
-                 std::string_view content) {
+                 std::string_view content, FileRole role) {
   const PathParts parts = SplitPath(target);
   Directory directory(fs);
-  OpenDirectory(fs, parts.directory, directory);
+  OpenDirectory(fs, parts.directory, directory, role);
   NewFile replacement(fs, directory.fd);
-  if (!CreateNewFile(fs, directory.fd, parts.base, replacement)) return false;
+  if (!CreateNewFile(fs, directory.fd, parts.base, replacement, role)) return false;
   const int fd = replacement.file.fd();
-  if (const int error = WriteAll(fs, fd, content)) {
-    FailFileStep(FileStep::Transfer, error, kPlaceSaveWrite);
+  if (const int error = WriteContent(fs, fd, content)) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveWrite));
   }
   // After the writing, which would clear set-id bits and file capabilities again; the owner
   // before the mode, because a change of owner clears the set-id bits too.
-  if (!CarryOverOwnerAndAttributes(fs, file.fd(), fd, info)) return false;
+  if (!CarryOverOwnerAndAttributes(fs, file.fd(), fd, info, role)) return false;
   if (Retry([&] { return fs.Fchmod(fd, info.st_mode & 07777); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceSaveTempMode);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceSaveTempMode));
   }
-  if (const int error = Flush(fs, fd)) FailFileStep(FileStep::Transfer, error, kPlaceSaveFlush);
+  if (const int error = Flush(fs, fd))
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveFlush));
   if (const int error = replacement.file.Close()) {
-    FailFileStep(FileStep::Transfer, error, kPlaceSaveClose);
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveClose));
   }
   if (Retry([&] { return fs.RenameAt(directory.fd, replacement.name, parts.base); }) != 0) {
     const int error = errno;
     // A file mounted on its own (EBUSY), or a sticky directory that lets us write the file
     // but not replace it: it can still be written in place.
-    if (error == EXDEV || error == EBUSY || error == EPERM || error == EACCES) return false;
-    FailFileStep(FileStep::Transfer, error, kPlaceSaveRename);
+    if (error == EXDEV || IsAccessRefusal(error)) return false;
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveRename));
   }
   replacement.name.clear();
   // The old file is no longer named; nothing was written through this descriptor, so its
@@ -224,7 +223,7 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const 
   file.Close();
   if (directory.flushable) {
     if (const int error = Flush(fs, directory.fd)) {
-      FailFileStep(FileStep::Transfer, error, kPlaceSaveDirectoryFlush);
+      FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveDirectoryFlush));
     }
   }
   return true;
@@ -233,14 +232,14 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const 
 // The old bytes that the first `length` new bytes cover, to put back when the save fails.
 // False when the file cannot be read through this descriptor (a file we may write but not
 // read): then there is nothing to put back.
-bool ReadOldBytes(FileSystem& fs, int fd, size_t length, std::string& old) {
+bool ReadOldBytes(FileSystem& fs, int fd, size_t length, std::string& old, FileRole role) {
   old.resize(length);
   size_t done = 0;
   while (done < length) {
     const ssize_t n = Retry(
         [&] { return fs.Pread(fd, old.data() + done, length - done, static_cast<off_t>(done)); });
     if (n < 0 && errno == EBADF) return false;
-    if (n < 0) FailFileStep(FileStep::Transfer, errno, kPlaceInPlaceRead);
+    if (n < 0) FailFileStep(FileStep::Transfer, errno, On(role, kPlaceInPlaceRead));
     if (n == 0) break;  // it shrank since we looked
     done += static_cast<size_t>(n);
   }
@@ -252,22 +251,22 @@ bool ReadOldBytes(FileSystem& fs, int fd, size_t length, std::string& old) {
 // ignored: the failure being reported is the one that made this necessary.
 void PutOldBytesBack(FileSystem& fs, int fd, const std::string& old, off_t oldLength,
                      off_t newLength) {
-  WriteAllAtStart(fs, fd, old);
+  WriteContentAtStart(fs, fd, old);
   if (newLength > oldLength) Retry([&] { return fs.Ftruncate(fd, oldLength); });
   Flush(fs, fd);
 }
 
-void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content) {
+void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
   const int fd = file.fd();
   struct stat info {};
   if (Retry([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceInPlaceRead);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceInPlaceRead));
   }
   const off_t oldLength = info.st_size;
   const auto newLength = static_cast<off_t>(content.size());
   std::string old;
   const bool canPutBack =
-      ReadOldBytes(fs, fd, static_cast<size_t>(std::min(oldLength, newLength)), old);
+      ReadOldBytes(fs, fd, static_cast<size_t>(std::min(oldLength, newLength)), old, role);
   const auto fail = [&](int error, FailingPlace place) {
     if (canPutBack) PutOldBytesBack(fs, fd, old, oldLength, newLength);
     FailFileStep(FileStep::Transfer, error, place);
@@ -278,44 +277,47 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content) {
   if (Retry([&] { return fs.Fallocate(fd, newLength); }) != 0) {
     const int error = errno;
     if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
-      FailFileStep(FileStep::Transfer, error, kPlaceInPlaceReserve);
+      FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceReserve));
     }
   }
-  if (const int error = WriteAllAtStart(fs, fd, content)) fail(error, kPlaceInPlaceWrite);
-  if (const int error = Flush(fs, fd)) fail(error, kPlaceInPlaceFlush);
+  if (const int error = WriteContentAtStart(fs, fd, content))
+    fail(error, On(role, kPlaceInPlaceWrite));
+  if (const int error = Flush(fs, fd)) fail(error, On(role, kPlaceInPlaceFlush));
   // Until here the file holds the new lines followed by the old file's tail, if it was
   // longer: the game reads only its first lines, which are the new ones.
   if (newLength < oldLength) {
     if (Retry([&] { return fs.Ftruncate(fd, newLength); }) != 0) {
-      fail(errno, kPlaceInPlaceTruncate);
+      fail(errno, On(role, kPlaceInPlaceTruncate));
     }
     // The old tail is gone and cannot be put back; the file holds the new content.
     if (const int error = Flush(fs, fd)) {
-      FailFileStep(FileStep::Transfer, error, kPlaceInPlaceCutFlush);
+      FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceCutFlush));
     }
   }
-  if (const int error = file.Close()) FailFileStep(FileStep::Transfer, error, kPlaceInPlaceClose);
+  if (const int error = file.Close())
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceClose));
 }
 
 // A character or block device takes the bytes as they come; it has no old content.
-void WriteToDevice(FileSystem& fs, OpenFile& file, std::string_view content) {
-  if (const int error = WriteAll(fs, file.fd(), content)) {
-    FailFileStep(FileStep::Transfer, error, kPlaceInPlaceWrite);
+void WriteToDevice(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
+  if (const int error = WriteContent(fs, file.fd(), content)) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceWrite));
   }
-  if (const int error = file.Close()) FailFileStep(FileStep::Transfer, error, kPlaceInPlaceClose);
+  if (const int error = file.Close())
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceClose));
 }
 
 }  // namespace
 
 void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
-                      const std::string& target, std::string_view content) {
+                      const std::string& target, std::string_view content, FileRole role) {
   if (!S_ISREG(info.st_mode)) {
-    WriteToDevice(fs, file, content);
+    WriteToDevice(fs, file, content, role);
     return;
   }
   // Replacing a file with other names would split it from them.
-  if (info.st_nlink > 1 || !ReplaceFile(fs, file, info, target, content)) {
-    WriteInPlace(fs, file, content);
+  if (info.st_nlink > 1 || !ReplaceFile(fs, file, info, target, content, role)) {
+    WriteInPlace(fs, file, content, role);
   }
 }
 

@@ -43,32 +43,33 @@ auto EndRunWhenAsked(Call call) {
 
 }  // namespace
 
-TextReader::TextReader(OpenFile file, std::uint64_t length)
-    : file_(std::move(file)), length_(length), buffer_(kBufferSize) {}
+TextReader::TextReader(OpenFile file, std::uint64_t length, FileRole role)
+    : file_(std::move(file)), length_(length), role_(role), buffer_(kBufferSize) {}
 
-TextReader TextReader::OpenForReading(std::string_view name, FileSystem& fs) {
+TextReader TextReader::OpenForReading(const FileName& name, FileSystem& fs) {
+  const FileRole role = name.role;
   const std::string path = ResolveFileName(name, FileStep::OpenRead, fs);
   // Never blocking, so that a FIFO is found out instead of waited on.
   const int fd = EndRunWhenAsked([&] { return fs.Open(path, O_RDONLY | O_NONBLOCK, 0); });
-  if (fd < 0) FailFileStep(FileStep::OpenRead, errno, kPlaceReadOpen);
+  if (fd < 0) FailFileStep(FileStep::OpenRead, errno, On(role, kPlaceReadOpen));
   OpenFile file(fs, fd);
   struct stat info {};
   if (EndRunWhenAsked([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceReadLength);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceReadLength));
   }
-  if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, kPlaceReadDirectory);
-  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, kPlaceReadNotAFile);
+  if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, On(role, kPlaceReadDirectory));
+  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceReadNotAFile));
   if (!S_ISREG(info.st_mode) && EndRunWhenAsked([&] { return fs.ClearNonBlocking(fd); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceReadLength);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceReadLength));
   }
   const std::uint64_t length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
-  return TextReader(std::move(file), length);
+  return TextReader(std::move(file), length, role);
 }
 
 void TextReader::Refill() {
   const ssize_t n =
       EndRunWhenAsked([&] { return file_.fs().Read(file_.fd(), buffer_.data(), buffer_.size()); });
-  if (n < 0) FailFileStep(FileStep::Transfer, errno, kPlaceReadLine);
+  if (n < 0) FailFileStep(FileStep::Transfer, errno, On(role_, kPlaceReadLine));
   next_ = 0;
   end_ = static_cast<size_t>(n);
   consumed_ += static_cast<std::uint64_t>(n);
@@ -96,7 +97,7 @@ void TextReader::ReserveForLongLine(std::string& line) const {
 std::string TextReader::ReadTextLine() {
   if (!HasByte() || buffer_[next_] == kCtrlZ) {
     atEnd_ = true;
-    FatalError(kInputPastEndOfFile, kPlaceReadPastEnd);
+    FatalError(kInputPastEndOfFile, On(role_, kPlaceReadPastEnd));
   }
   std::string line;
   bool reserved = false;
@@ -138,15 +139,16 @@ std::string TextReader::ReadTextLine() {
       break;
     }
   } catch (const std::bad_alloc&) {
-    FatalError(kOutOfStringSpace, kPlaceReadLineMemory);
+    FatalError(kOutOfStringSpace, On(role_, kPlaceReadLineMemory));
   } catch (const std::length_error&) {
-    FatalError(kOutOfStringSpace, kPlaceReadLineMemory);
+    FatalError(kOutOfStringSpace, On(role_, kPlaceReadLineMemory));
   }
   return line;
 }
 
 void TextReader::Close() {
-  if (const int error = file_.Close()) FailFileStep(FileStep::Transfer, error, kPlaceReadClose);
+  if (const int error = file_.Close())
+    FailFileStep(FileStep::Transfer, error, On(role_, kPlaceReadClose));
 }
 
 }  // namespace dezaridu

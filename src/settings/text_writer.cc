@@ -29,17 +29,17 @@ auto Retry(Call call) {
 // The file a symbolic link finally names, so that the save replaces that file and the link
 // stays a link; any other path is its own target. A name that cannot be looked at is left
 // for the open to report.
-std::string FinalTarget(const std::string& path, FileSystem& fs) {
+std::string FinalTarget(const std::string& path, FileSystem& fs, FileRole role) {
   std::string target = path;
   for (int hops = 0;; ++hops) {
     struct stat info {};
     if (Retry([&] { return fs.Lstat(target, &info); }) != 0 || !S_ISLNK(info.st_mode)) {
       return target;
     }
-    if (hops == kMaxLinkHops) FailFileStep(FileStep::OpenWrite, ELOOP, kPlaceWriteLink);
+    if (hops == kMaxLinkHops) FailFileStep(FileStep::OpenWrite, ELOOP, On(role, kPlaceWriteLink));
     std::string link;
     if (Retry([&] { return fs.ReadLink(target, &link); }) != 0)
-      FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteLink);
+      FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteLink));
     target =
         !link.empty() && link.front() == '/' ? link : JoinPath(SplitPath(target).directory, link);
   }
@@ -49,45 +49,47 @@ std::string FinalTarget(const std::string& path, FileSystem& fs) {
 // is not refused for sitting in a sticky directory (fs.protected_regular); only a missing
 // file is created, and only as a new one. Read access too where we have it, so that a save
 // in place can keep the old bytes. Never blocks: a FIFO without a reader opens at once.
-int OpenOrCreate(const std::string& path, FileSystem& fs) {
+int OpenOrCreate(const std::string& path, FileSystem& fs, FileRole role) {
   for (int attempt = 1;; ++attempt) {
     int fd = Retry([&] { return fs.Open(path, O_RDWR | O_NONBLOCK, 0); });
     if (fd >= 0) return fd;
-    if (errno == EACCES || errno == EPERM) {
+    if (IsAccessRefusal(errno)) {
       fd = Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
       if (fd >= 0) return fd;
     }
-    if (errno != ENOENT) FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteOpen);
+    if (errno != ENOENT) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
     fd = Retry([&] { return fs.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666); });
     if (fd >= 0) return fd;
     // Made by someone else since we looked: open that one.
     if (errno != EEXIST || attempt == kCreateAttempts) {
-      FailFileStep(FileStep::OpenWrite, errno, kPlaceWriteOpen);
+      FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
     }
   }
 }
 
 }  // namespace
 
-TextWriter::TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target)
-    : fs_(&fs), file_(std::move(file)), info_(info), target_(std::move(target)) {}
+TextWriter::TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target,
+                       FileRole role)
+    : fs_(&fs), file_(std::move(file)), info_(info), target_(std::move(target)), role_(role) {}
 
-TextWriter TextWriter::OpenForWriting(std::string_view name, FileSystem& fs) {
+TextWriter TextWriter::OpenForWriting(const FileName& name, FileSystem& fs) {
+  const FileRole role = name.role;
   const std::string path = ResolveFileName(name, FileStep::OpenWrite, fs);
-  std::string target = FinalTarget(path, fs);
+  std::string target = FinalTarget(path, fs, role);
   // No O_TRUNC: this open only asks whether the file may be written, and creates it when
   // missing. The old content stays until the new one is whole.
-  const int fd = OpenOrCreate(target, fs);
+  const int fd = OpenOrCreate(target, fs, role);
   OpenFile file(fs, fd);
   struct stat info {};
   if (Retry([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceWriteLength);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteFileStatus));
   }
-  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, kPlaceWriteNotAFile);
+  if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceWriteNotAFile));
   if (!S_ISREG(info.st_mode) && Retry([&] { return fs.ClearNonBlocking(fd); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, kPlaceWriteLength);
+    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteFileStatus));
   }
-  return TextWriter(fs, std::move(file), info, std::move(target));
+  return TextWriter(fs, std::move(file), info, std::move(target), role);
 }
 
 void TextWriter::WriteTextLine(std::string_view text) {
@@ -95,12 +97,12 @@ void TextWriter::WriteTextLine(std::string_view text) {
     content_.append(text);
     content_.append("\r\n");
   } catch (const std::bad_alloc&) {
-    FatalError(kOutOfStringSpace, kPlaceWriteLineMemory);
+    FatalError(kOutOfStringSpace, On(role_, kPlaceWriteLineMemory));
   } catch (const std::length_error&) {
-    FatalError(kOutOfStringSpace, kPlaceWriteLineMemory);
+    FatalError(kOutOfStringSpace, On(role_, kPlaceWriteLineMemory));
   }
 }
 
-void TextWriter::Close() { StoreFileContent(*fs_, file_, info_, target_, content_); }
+void TextWriter::Close() { StoreFileContent(*fs_, file_, info_, target_, content_, role_); }
 
 }  // namespace dezaridu

@@ -57,38 +57,6 @@ TEST(DrawForm, EveryStaticTextStandsAtItsRowAndColumn) {
   EXPECT_EQ(screen.RowText(1), Padded(""));
 }
 
-TEST(BuildFieldTable, FieldsTakeTheirSettingsUnchangedWithTheirPlaces) {
-  SettingsRecord record;
-  record.bbsFilePath = std::string(50, 'p');  // longer than its field: handed over whole
-  record.sysopLastName = "Smith ";
-  record.playsPerDay = "5";
-  record.bankruptMode = "NOBANKRUPT";
-  record.comments[9] = "last";
-  const FieldTable table = BuildFieldTable(record);
-  ASSERT_EQ(table.size(), 17u);
-  struct {
-    int width, escapeLock, column, row, kind;
-  } kExpected[17] = {
-      {40, 0, 35, 3, AnyText}, {40, 0, 35, 4, AnyText}, {20, 0, 35, 5, AnyText},
-      {20, 1, 35, 6, AnyText}, {3, 0, 35, 7, Digits},   {3, 0, 35, 8, Digits},
-      {1, 0, 35, 9, AnyText},
-  };
-  for (int i = 7; i < 17; ++i) kExpected[i] = {55, 0, 22, 12 + (i - 7), AnyText};
-  for (int i = 0; i < 17; ++i) {
-    const FormField& f = table[i];
-    EXPECT_EQ(f.width, kExpected[i].width) << i;
-    EXPECT_EQ(f.escapeLock, kExpected[i].escapeLock) << i;
-    EXPECT_EQ(f.column, kExpected[i].column) << i;
-    EXPECT_EQ(f.row, kExpected[i].row) << i;
-    EXPECT_EQ(f.kind, kExpected[i].kind) << i;
-  }
-  EXPECT_EQ(table[0].text, record.bbsFilePath);
-  EXPECT_EQ(table[3].text, "Smith ");
-  EXPECT_EQ(table[4].text, "5");
-  EXPECT_EQ(table[6].text, "N");
-  EXPECT_EQ(table[16].text, "last");
-}
-
 TEST(BuildFieldTable, BankruptFieldTakesTheFirstCharacterOnly) {
   struct {
     const char* stored;

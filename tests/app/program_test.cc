@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/form.h"
+#include "platform/posix/file_system.h"
 #include "settings/file_system.h"
 #include "settings/scratch.h"
 #include "support/program_end.h"
@@ -41,8 +42,7 @@ TEST(StoreBack, BankruptOnlyForACapitalBAlone) {
   for (const auto& c : kCases) {
     FieldTable fields = BuildFieldTable({});
     fields[6].text = c.field;
-    SettingsRecord record;
-    StoreBack(fields, record);
+    const SettingsRecord record = StoreBack(fields);
     EXPECT_EQ(record.bankruptMode, c.stored) << '"' << c.field << '"';
   }
 }
@@ -50,8 +50,7 @@ TEST(StoreBack, BankruptOnlyForACapitalBAlone) {
 TEST(StoreBack, OtherFieldsAreCopiedAsTheyAre) {
   FieldTable fields = BuildFieldTable({});
   for (int i = 0; i < 17; ++i) fields[i].text = "v" + std::to_string(i + 1) + "  ";
-  SettingsRecord record;
-  StoreBack(fields, record);
+  const SettingsRecord record = StoreBack(fields);
   EXPECT_EQ(record.bbsFilePath, "v1  ");
   EXPECT_EQ(record.jokerProbability, "v6  ");
   EXPECT_EQ(record.comments[0], "v8  ");
@@ -135,8 +134,8 @@ class WatchedFileSystem : public PosixFileSystem {
 };
 
 TEST(RunEditor, UpdatingMessageIsShownBeforeTheSaveOpensAFile) {
-  ScratchDirectory directory;
-  CurrentDirectory inside(directory.path());
+  ScratchDir directory;
+  CurrentDirectory inside(directory.Path());
   std::ofstream(directory / "MG.CFG", std::ios::binary)
       << "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
   std::ofstream comments(directory / "MG.TXT", std::ios::binary);

@@ -8,26 +8,20 @@
 #include <random>
 #include <string>
 
-#include "console/emulator.h"
 #include "console/screen_check.h"
+#include "settings/settings_fields.h"
 
 namespace dezaridu {
 namespace {
 
-using testing::Emulator;
+using e2e::VirtualTerminal;
 using testing::ShowsScreen;
 
 constexpr int kWhiteOnBlue[] = {15, 1};
 constexpr int kYellowOnBlack[] = {14, 0};
 
-struct FieldPlace {
-  int row, column, width;
-};
-constexpr FieldPlace kFields[] = {
-    {3, 35, 40},  {4, 35, 40},  {5, 35, 20},  {6, 35, 20},  {7, 35, 3},   {8, 35, 3},
-    {9, 35, 1},   {12, 22, 55}, {13, 22, 55}, {14, 22, 55}, {15, 22, 55}, {16, 22, 55},
-    {17, 22, 55}, {18, 22, 55}, {19, 22, 55}, {20, 22, 55}, {21, 22, 55},
-};
+// Fields 1-17 of the form.
+constexpr const auto& kFields = kSettingFields;
 
 // The editor's form as the program draws it: static texts in white on blue, the 17 fields
 // in yellow on black (holding `texts`, padded to their widths), the cursor in field 1.
@@ -76,7 +70,7 @@ ScreenBuffer BuildForm(const std::vector<std::string>& texts = {}) {
 }
 
 // Renders `screen` into `terminal` and returns the bytes it took.
-std::string Show(Renderer& renderer, const ScreenBuffer& screen, Emulator& terminal,
+std::string Show(Renderer& renderer, const ScreenBuffer& screen, VirtualTerminal& terminal,
                  int bells = 0) {
   const std::string bytes = renderer.Render(screen, bells);
   terminal.Feed(bytes);
@@ -108,7 +102,7 @@ TEST(RendererTest, FirstFrameOfTheFormIsABlueClearAndTheCellsThatAreNotBlank) {
     SCOPED_TRACE(c.name);
     const ScreenBuffer screen = BuildForm(c.texts);
     Renderer renderer({.utf8 = c.utf8});
-    Emulator terminal(25, 80);
+    VirtualTerminal terminal(25, 80);
     const std::string bytes = Show(renderer, screen, terminal);
     EXPECT_TRUE(ShowsScreen(terminal, screen, c.utf8));
     EXPECT_LT(bytes.size(), 2400u);
@@ -121,7 +115,7 @@ TEST(RendererTest, FirstFrameOfTheFormIsABlueClearAndTheCellsThatAreNotBlank) {
 TEST(RendererTest, EditingStepsSendOnlyWhatTheTerminalLacks) {
   ScreenBuffer screen = BuildForm();
   Renderer renderer({});
-  Emulator terminal(25, 80);
+  VirtualTerminal terminal(25, 80);
   Show(renderer, screen, terminal);
   const auto step = [&](const char* name, auto change, std::string_view expected,
                         std::size_t most) {
@@ -180,7 +174,7 @@ TEST(RendererTest, TerminalShowsTheScreenAfterEveryUpdate) {
     };
     ScreenBuffer screen;
     Renderer renderer(c.options);
-    Emulator terminal(c.options.rows, c.options.columns);
+    VirtualTerminal terminal(c.options.rows, c.options.columns);
     for (int round = 0; round < 300; ++round) {
       for (int step = pick(1, 6); step > 0; --step) {
         switch (pick(0, 9)) {
@@ -223,8 +217,8 @@ TEST(RendererTest, TerminalShowsTheScreenAfterEveryUpdate) {
     }
     // Beyond the 80x25 screen the terminal keeps its own colours.
     if (c.options.rows > kScreenRows) {
-      EXPECT_EQ(terminal.At(kScreenRows + 1, 1).background, -1);
-      EXPECT_EQ(terminal.At(1, kScreenColumns + 1).background, -1);
+      EXPECT_EQ(terminal.CellAt(kScreenRows + 1, 1).background, -1);
+      EXPECT_EQ(terminal.CellAt(1, kScreenColumns + 1).background, -1);
     }
   }
 }
@@ -240,10 +234,10 @@ TEST(RendererTest, EscByteInATextCannotDriveTheTerminal) {
     screen.LocateCursor(10, 1);
     screen.PrintText(hostile);
     Renderer renderer({.utf8 = utf8});
-    Emulator terminal(25, 80);
+    VirtualTerminal terminal(25, 80);
     Show(renderer, screen, terminal);
     EXPECT_TRUE(ShowsScreen(terminal, screen, utf8));
-    EXPECT_EQ(terminal.At(10, 1).text, utf8 ? "\u2190" : "<");
+    EXPECT_EQ(terminal.CellAt(10, 1).text, utf8 ? "\u2190" : "<");
     EXPECT_EQ(terminal.Bells(), 0);
   }
 }
@@ -266,7 +260,7 @@ TEST(RendererTest, PcColoursShowAsTheirAnsiColours) {
     screen.SetColours(7, 0);
     screen.PrintText("Y");
     Renderer renderer({});
-    Emulator terminal(25, 80);
+    VirtualTerminal terminal(25, 80);
     const std::string bytes = Show(renderer, screen, terminal);
     EXPECT_EQ(bytes.find(std::string(c.sgr) + "\x1b[H\x1b[2J"), 6u) << bytes;
     EXPECT_TRUE(ShowsScreen(terminal, screen, true));
@@ -288,12 +282,12 @@ TEST(RendererTest, CursorShapeFollowsTheScanLinesAndIsSentOnlyOnChange) {
     for (bool linuxConsole : {false, true}) {
       ScreenBuffer screen;
       Renderer renderer({.linuxCursor = linuxConsole});
-      Emulator terminal(25, 80);
+      VirtualTerminal terminal(25, 80);
       screen.LocateCursor(5, 5, 1, c.start, c.stop);
       const std::string first = Show(renderer, screen, terminal);
       EXPECT_NE(first.find(linuxConsole ? c.linuxForm : c.decscusr), std::string::npos);
       if (!linuxConsole) {
-        EXPECT_EQ(terminal.Cursor().shape, c.emulatedShape);
+        EXPECT_EQ(static_cast<int>(terminal.Cursor().shape), c.emulatedShape);
       }
       EXPECT_EQ(renderer.Render(screen, 0), "");
       const std::string handBack = renderer.HandBack();
@@ -317,7 +311,7 @@ TEST(RendererTest, SetUpModesAreEachUndoneByTheHandBack) {
 TEST(RendererTest, KeyboardProtocolIsPoppedOnlyWhenPushed) {
   ScreenBuffer screen = BuildForm();
   Renderer renderer({});
-  Emulator terminal(25, 80);
+  VirtualTerminal terminal(25, 80);
   Show(renderer, screen, terminal);
   // Asked with the cursor placed again after the question, where it stood.
   EXPECT_EQ(renderer.AskKeyboardProtocol(), "\x1b[?u\x1b[c\x1b[3;35H");
@@ -335,7 +329,7 @@ TEST(RendererTest, CursorTakesTheColourOfTheTextUnderIt) {
     const auto osc = [&](const char* text) { return linuxConsole ? "" : std::string(text); };
     ScreenBuffer screen;
     Renderer renderer({.linuxCursor = linuxConsole});
-    Emulator terminal(25, 80);
+    VirtualTerminal terminal(25, 80);
     screen.SetColours(15, 1);
     screen.ClearScreen();
     screen.SetColours(14, 0);
@@ -357,7 +351,7 @@ TEST(RendererTest, CursorTakesTheColourOfTheTextUnderIt) {
 TEST(RendererTest, BellsAndHiddenCursor) {
   ScreenBuffer screen;
   Renderer renderer({});
-  Emulator terminal(25, 80);
+  VirtualTerminal terminal(25, 80);
   Show(renderer, screen, terminal, 2);
   EXPECT_EQ(terminal.Bells(), 2);
   EXPECT_FALSE(terminal.Cursor().visible);
@@ -367,7 +361,7 @@ TEST(RendererTest, BellsAndHiddenCursor) {
 TEST(RendererTest, UpdatingMessageThatScrollsMovesTheWholeScreenUp) {
   ScreenBuffer screen = BuildForm();
   Renderer renderer({});
-  Emulator terminal(25, 80);
+  VirtualTerminal terminal(25, 80);
   Show(renderer, screen, terminal);
   screen.SetColours(kWhiteOnBlue[0], kWhiteOnBlue[1]);
   screen.LocateCursor(24, 30, 0);
@@ -377,9 +371,9 @@ TEST(RendererTest, UpdatingMessageThatScrollsMovesTheWholeScreenUp) {
   std::printf("scrolled \"Updating \" frame: %zu bytes\n", bytes.size());
 }
 
-std::string RowText(const Emulator& terminal, int row, int columns) {
+std::string RowText(const VirtualTerminal& terminal, int row, int columns) {
   std::string text;
-  for (int column = 1; column <= columns; ++column) text += terminal.At(row, column).text;
+  for (int column = 1; column <= columns; ++column) text += terminal.CellAt(row, column).text;
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
@@ -398,7 +392,7 @@ TEST(RendererTest, SmallerTerminalShowsTheSizesInsteadOfACutForm) {
     SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
     ScreenBuffer screen = BuildForm();
     Renderer renderer({.rows = c.rows, .columns = c.columns});
-    Emulator small(c.rows, c.columns);
+    VirtualTerminal small(c.rows, c.columns);
     Show(renderer, screen, small);
     for (int row = 1; row <= c.rows; ++row) {
       const std::size_t line = static_cast<std::size_t>(row - 1);
@@ -416,11 +410,11 @@ TEST(RendererTest, SmallerTerminalShowsTheSizesInsteadOfACutForm) {
 TEST(RendererTest, ResizeRedrawsWholeAndForgetScreenDistrustsTheCursor) {
   ScreenBuffer screen = BuildForm();
   Renderer renderer({});
-  Emulator small(20, 60);
+  VirtualTerminal small(20, 60);
   renderer.Resize(20, 60);
   Show(renderer, screen, small);
 
-  Emulator restored(25, 80);
+  VirtualTerminal restored(25, 80);
   renderer.Resize(25, 80);
   Show(renderer, screen, restored);
   EXPECT_TRUE(ShowsScreen(restored, screen, true));

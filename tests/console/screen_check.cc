@@ -7,37 +7,33 @@
 
 namespace dezaridu::testing {
 
-int AnsiOfPc(int pc) {
-  constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return (pc & 8) + kAnsi[pc & 7];
-}
-
-::testing::AssertionResult ShowsScreen(const Emulator& shown, const ScreenBuffer& screen, bool utf8,
-                                       int rows, int columns) {
+::testing::AssertionResult ShowsScreen(const e2e::VirtualTerminal& shown,
+                                       const ScreenBuffer& screen, bool utf8, int rows,
+                                       int columns) {
   const int lastRow = std::min(rows, kScreenRows);
   const int lastColumn = std::min(columns, kScreenColumns);
   for (int row = 1; row <= lastRow; ++row) {
     for (int column = 1; column <= lastColumn; ++column) {
       const Cell& cell = screen.At(row, column);
-      const EmulatedCell got = shown.At(row, column);
+      const e2e::ScreenCell got = shown.CellAt(row, column);
       const bool blank = IsBlankGlyph(cell.character);
       const std::string glyph = blank  ? std::string(" ")
                                 : utf8 ? std::string(Cp437Utf8(cell.character))
                                        : std::string(1, Cp437Ascii(cell.character));
-      const bool same = got.text == glyph && got.background == AnsiOfPc(cell.background) &&
-                        (blank || (got.foreground == AnsiOfPc(cell.foreground & 15) &&
+      const bool same = got.text == glyph && got.background == cell.background &&
+                        (blank || (got.foreground == (cell.foreground & 15) &&
                                    got.blink == (cell.foreground >= 16)));
       if (!same) {
         return ::testing::AssertionFailure()
                << "row " << row << " column " << column << ": expected byte " << int{cell.character}
                << " (" << glyph << ") " << int{cell.foreground} << " on " << int{cell.background}
-               << ", shown '" << got.text << "' ansi " << got.foreground << " on " << got.background
+               << ", shown '" << got.text << "' " << got.foreground << " on " << got.background
                << (got.blink ? " blinking" : "");
       }
     }
   }
   const CursorState& cursor = screen.Cursor();
-  const EmulatedCursor got = shown.Cursor();
+  const e2e::CursorInfo got = shown.Cursor();
   const int row = std::min(cursor.row, lastRow);
   const int column = std::min(cursor.column, lastColumn);
   if (got.row != row || got.column != column || got.visible != cursor.visible) {

@@ -3,17 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include "console/emulator.h"
 #include "console/screen_buffer.h"
+#include "e2e/virtual_terminal.h"
 
 namespace dezaridu::testing {
 
-// ANSI palette index of PC colour 0-15 (red and blue, cyan and brown change places).
-int AnsiOfPc(int pc);
-
 // Success when `shown` has every cell of `screen` that fits on it (glyph, colours, blink) and
 // the cursor at the screen's cursor.
-::testing::AssertionResult ShowsScreen(const Emulator& shown, const ScreenBuffer& screen, bool utf8,
+::testing::AssertionResult ShowsScreen(const e2e::VirtualTerminal& shown,
+                                       const ScreenBuffer& screen, bool utf8,
                                        int rows = kScreenRows, int columns = kScreenColumns);
 
 }  // namespace dezaridu::testing

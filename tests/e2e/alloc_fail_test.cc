@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <regex>
+#include <set>
 #include <string>
 
 #include "e2e/pty_session.h"
@@ -27,7 +28,7 @@ const std::string kKeys = "XY\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[BZ\x1b[21;
 
 const std::regex kReport(
     "^(Out of memory|Out of string space) in module DEZARIDU at address "
-    "[0-9A-F]{4}:[0-9A-F]{4}");
+    "([0-9A-F]{4}:[0-9A-F]{4})");
 const std::string kHitAnyKey = "Hit any key to return to system";
 
 bool EditingBegun(const VirtualTerminal& t) {
@@ -72,7 +73,18 @@ struct Outcome {
   std::string config;
   std::string comments;
   std::string count;  // allocations made, when asked for
+  std::string place;  // the report's failing place, when there was one
 };
+
+// The failing place the report on the screen names; empty when there is none.
+std::string ReportedPlace(const VirtualTerminal& t) {
+  std::smatch match;
+  for (int row = 1; row <= t.Rows(); ++row) {
+    const std::string text = t.RowText(row);
+    if (std::regex_search(text, match, kReport)) return match[2];
+  }
+  return "";
+}
 
 // One session with `environment` for the seam, answering the report's key wait.
 Outcome RunSession(const std::vector<std::string>& environment, bool checked) {
@@ -100,6 +112,7 @@ Outcome RunSession(const std::vector<std::string>& environment, bool checked) {
   run.config = dir.Read("MG.CFG").value_or("(missing)");
   run.comments = dir.Read("MG.TXT").value_or("(missing)");
   run.count = dir.Read("count").value_or("");
+  run.place = ReportedPlace(session.Screen());
   if (!checked) return run;
   const std::string fault = HandBackFault(session);
   EXPECT_EQ(fault, "") << session.Dump();
@@ -137,7 +150,9 @@ class AllocationFailure : public testing::Test {
     return points;
   }
 
-  void Sweep(const std::string& variable) {
+  // The failing places the reports named, in code order.
+  std::set<std::string> Sweep(const std::string& variable) {
+    std::set<std::string> places;
     const std::vector<unsigned long long> points = Points();
     int failures = 0;
     int ended1 = 0;
@@ -145,6 +160,7 @@ class AllocationFailure : public testing::Test {
       SCOPED_TRACE(variable + "=" + std::to_string(n));
       const Outcome run = RunSession({variable + "=" + std::to_string(n)}, true);
       if (run.status.Describe() == "exit 1") ++ended1;
+      if (!run.place.empty()) places.insert(run.place);
       if (run.status.exited && run.status.code == 0) {
         EXPECT_EQ(run.config, newConfig_);
         EXPECT_EQ(run.comments, newComments_);
@@ -158,6 +174,7 @@ class AllocationFailure : public testing::Test {
     }
     std::printf("%s: %llu allocations in a session, %zu runs, %d ended with the report\n",
                 variable.c_str(), total_, points.size(), ended1);
+    return places;
   }
 
   unsigned long long total_ = 0;
@@ -165,7 +182,14 @@ class AllocationFailure : public testing::Test {
   std::string newComments_;
 };
 
-TEST_F(AllocationFailure, AnySingleAllocationFailing) { Sweep("DEZARIDU_ALLOC_FAIL_AT"); }
+// Among the reports: memory running out while the lines to save are collected, and in the
+// run itself outside every step with a place of its own.
+TEST_F(AllocationFailure, AnySingleAllocationFailing) {
+  const std::set<std::string> places = Sweep("DEZARIDU_ALLOC_FAIL_AT");
+  EXPECT_TRUE(places.count("0030:0033")) << "no failure collecting the lines to write";
+  EXPECT_TRUE(places.count("0031:0033")) << "no failure collecting the comments to write";
+  EXPECT_TRUE(places.count("0010:0010")) << "no failure in the run";
+}
 
 TEST_F(AllocationFailure, EveryAllocationFailingFromSomePointOn) {
   Sweep("DEZARIDU_ALLOC_FAIL_FROM");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace dezaridu::e2e {
 
@@ -13,5 +14,8 @@ char32_t Cp437Glyph(std::uint8_t byte);
 // The byte whose glyph is `glyph`; also accepts the usual look-alikes (U+25B6 for 0x10,
 // U+03B2 for 0xE1, ...). Empty for a code point that no byte shows.
 std::optional<std::uint8_t> Cp437Byte(char32_t glyph);
+
+// `c` encoded in UTF-8.
+std::string Utf8Of(char32_t c);
 
 }  // namespace dezaridu::e2e

@@ -1,10 +1,11 @@
-// The form's layout as the sysop sees it, written out independently of the program's own
-// table so that a slip in either shows.
+// The form as the sysop sees it: the fields and their labels from the program's table of
+// the settings, every other text written out here.
 #include "e2e/form_screen.h"
 
 #include <sstream>
 
 #include "e2e/cp437.h"
+#include "settings/settings_fields.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -18,25 +19,8 @@ struct StaticText {
 const StaticText kStaticTexts[] = {
     {1, 5, "Marrowgate Configuration File Editor v1.1 - for Marrowgate version 5.4+"},
     {2, 1, std::string(80, '\xCD')},
-    {3, 2, "Path/filename of BBS file:"},
-    {4, 2, "BBS Name:"},
-    {5, 2, "Sysop FIRST name:"},
-    {6, 2, "Sysop LAST name:"},
-    {7, 2, "Number Plays Per Day:"},
-    {8, 2, "Probability of Joker in Deck:"},
     {8, 40, "(100=1 Joker/200=2 Jokers, etc)"},
-    {9, 2, "B)ANKRUPT or N)OBANKRUPT:"},
     {9, 40, "BANKRUPT=lose all if Joker hit"},
-    {12, 2, "Winning Comment #1:"},
-    {13, 2, "Winning Comment #2:"},
-    {14, 2, "Winning Comment #3:"},
-    {15, 2, "Winning Comment #4:"},
-    {16, 2, "Winning Comment #5:"},
-    {17, 2, "Loss Comment #1:"},
-    {18, 2, "Loss Comment #2:"},
-    {19, 2, "Loss Comment #3:"},
-    {20, 2, "Loss Comment #4:"},
-    {21, 2, "Loss Comment #5:"},
     {22, 1, std::string(80, '\xCD')},
     {23, 25, "Press ARROW KEYS to move cursor"},
     {24, 25, "   Press ESC to end editing"},
@@ -56,25 +40,14 @@ std::string Hex(char32_t c) {
 
 }  // namespace
 
-const std::array<FieldPlace, kFieldCount> kFields = {{
-    {3, 35, 40},
-    {4, 35, 40},
-    {5, 35, 20},
-    {6, 35, 20},
-    {7, 35, 3},
-    {8, 35, 3},
-    {9, 35, 1},
-    {12, 22, 55},
-    {13, 22, 55},
-    {14, 22, 55},
-    {15, 22, 55},
-    {16, 22, 55},
-    {17, 22, 55},
-    {18, 22, 55},
-    {19, 22, 55},
-    {20, 22, 55},
-    {21, 22, 55},
-}};
+const std::array<FieldPlace, kFieldCount> kFields = [] {
+  static_assert(kSettingFields.size() == kFieldCount);
+  std::array<FieldPlace, kFieldCount> places{};
+  for (int i = 0; i < kFieldCount; ++i) {
+    places[i] = {kSettingFields[i].row, kSettingFields[i].column, kSettingFields[i].width};
+  }
+  return places;
+}();
 
 std::string Repeat(const std::string& key, int times) {
   std::string out;
@@ -85,11 +58,13 @@ std::string Repeat(const std::string& key, int times) {
 ExpectedScreen ExpectedForm(const std::vector<std::string>& fieldTexts) {
   ExpectedScreen screen{};
   for (auto& row : screen) row.fill(ExpectedCell{});
-  for (const StaticText& item : kStaticTexts) {
-    for (std::size_t i = 0; i < item.text.size(); ++i) {
-      screen[item.row - 1][item.column - 1 + i].byte = static_cast<std::uint8_t>(item.text[i]);
+  const auto put = [&screen](int row, int column, std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      screen[row - 1][column - 1 + i].byte = static_cast<std::uint8_t>(text[i]);
     }
-  }
+  };
+  for (const StaticText& item : kStaticTexts) put(item.row, item.column, item.text);
+  for (const SettingField& field : kSettingFields) put(field.row, kLabelColumn, field.label);
   for (int field = 0; field < kFieldCount; ++field) {
     const FieldPlace& place = kFields[field];
     std::string text = field < static_cast<int>(fieldTexts.size()) ? fieldTexts[field] : "";

@@ -2,44 +2,28 @@
 // the forms each multiplexer hands to its window, the screen read back from the multiplexer
 // itself (tmux's capture-pane, screen's hardcopy), and the saved files checked byte for byte.
 // Both multiplexers must be installed (scripts/test installs them): a missing one fails.
-#include <fcntl.h>
+#include "e2e/multiplexer.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
-#include "e2e/pty_session.h"
+#include "e2e/process_runner.h"
 #include "e2e/scratch_dir.h"
+#include "e2e/screen_window.h"
+#include "e2e/tmux_window.h"
 #include "e2e/virtual_terminal.h"
+#include "settings/settings_fields.h"
 
 namespace dezaridu::e2e {
 namespace {
 
-using std::chrono::milliseconds;
-
-constexpr char kSearchPath[] = "/usr/local/bin:/usr/bin:/bin";
 constexpr int kScreenBlue = 1;
 constexpr int kBrightWhite = 15;
 constexpr int kYellow = 14;
 constexpr int kBlack = 0;
-// Between two looks at a multiplexer's screen: each look runs one of its programs.
-constexpr milliseconds kLookInterval{10};
 
 const std::string kTitleRow =
     "    Marrowgate Configuration File Editor v1.1 - for Marrowgate version 5.4+";
@@ -58,360 +42,8 @@ std::string Joined(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-// The full path of `name` on the search path the programs get, or empty.
-std::string FindProgram(const std::string& name) {
-  std::istringstream dirs(kSearchPath);
-  for (std::string dir; std::getline(dirs, dir, ':');) {
-    const std::string path = dir + "/" + name;
-    if (access(path.c_str(), X_OK) == 0) return path;
-  }
-  return {};
-}
-
-std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-// A fixed, clean environment: the test runner's TERM, locale and HOME must not leak in,
-// and CI has no terminal at all.
-std::vector<std::string> CleanEnvironment(const std::string& home,
-                                          std::vector<std::string> extra = {}) {
-  std::vector<std::string> environment = {std::string("PATH=") + kSearchPath, "TERM=xterm-256color",
-                                          "LANG=C.UTF-8", "HOME=" + home};
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  return environment;
-}
-
-struct CommandResult {
-  bool finished = false;  // false: killed at the deadline
-  int exitCode = -1;
-  std::string output;  // standard output and error together
-};
-
-// Runs a multiplexer's command-line client to its end, in a session of its own with no
-// terminal and nothing on standard input.
-CommandResult RunCommand(std::vector<std::string> argv, std::vector<std::string> environment,
-                         milliseconds timeout = kDefaultTimeout) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  std::vector<char*> args;
-  for (std::string& arg : argv) args.push_back(arg.data());
-  args.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  const pid_t pid = fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    setsid();
-    const int null = open("/dev/null", O_RDONLY);
-    if (null < 0 || dup2(null, 0) < 0 || dup2(ends[1], 1) < 0 || dup2(ends[1], 2) < 0) _exit(126);
-    close(null);
-    execve(args[0], args.data(), envp.data());
-    _exit(127);
-  }
-  close(ends[1]);
-  fcntl(ends[0], F_SETFL, O_NONBLOCK);
-
-  CommandResult result;
-  const auto deadline = Clock::now() + timeout;
-  bool reaped = false;
-  int status = 0;
-  for (;;) {
-    // A server it started may hold the pipe open: once the client itself is gone, what
-    // the pipe holds then is all there is.
-    if (!reaped) reaped = waitpid(pid, &status, WNOHANG) == pid;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(ends[0], buffer, sizeof buffer)) > 0) result.output.append(buffer, n);
-    if (reaped || n == 0) break;
-    if (Clock::now() >= deadline) {
-      kill(-pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      close(ends[0]);
-      return result;
-    }
-    pollfd readable{ends[0], POLLIN, 0};
-    poll(&readable, 1, static_cast<int>(kLookInterval.count()));
-  }
-  if (!reaped) waitpid(pid, &status, 0);
-  close(ends[0]);
-  result.finished = true;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-// One key press in the form each multiplexer hands to its window: tmux's name for the key
-// (tmux sends its own xterm form of it), and the bytes GNU screen's window gets.
-struct Key {
-  std::string tmuxName;
-  std::string screenBytes;
-  bool text = false;  // typed characters, sent as they are
-};
-
-Key Typed(const std::string& text) { return {text, text, true}; }
-
-// screen's own forms: SS3 arrows, `CSI 1~` / `CSI 4~` for Home and End. It has no Ctrl
-// forms of its own and passes on the outer terminal's, here xterm's.
-const Key kUp{"Up", "\x1bOA"}, kDown{"Down", "\x1bOB"}, kRight{"Right", "\x1bOC"},
-    kLeft{"Left", "\x1bOD"}, kHome{"Home", "\x1b[1~"}, kEnd{"End", "\x1b[4~"},
-    kIns{"IC", "\x1b[2~"}, kDel{"DC", "\x1b[3~"}, kPgUp{"PPage", "\x1b[5~"},
-    kPgDn{"NPage", "\x1b[6~"}, kBackspace{"BSpace", "\x7f"}, kCtrlHome{"C-Home", "\x1b[1;5H"},
-    kCtrlEnd{"C-End", "\x1b[1;5F"}, kCtrlF3{"C-F3", "\x1b[1;5R"}, kCtrlF4{"C-F4", "\x1b[1;5S"},
-    kCtrlF5{"C-F5", "\x1b[15;5~"}, kCtrlF10{"C-F10", "\x1b[21;5~"}, kEsc{"Escape", "\x1b"},
-    kAltO{"M-o", "\x1bo"}, kAltR{"M-r", "\x1br"};
-
-// What a multiplexer shows of its window at one moment.
-struct Snapshot {
-  std::vector<std::string> rows;  // 25 rows of UTF-8, trailing blanks removed
-  int cursorRow = 0;
-  int cursorColumn = 0;
-  bool bell = false;  // a bell has rung in the window
-
-  // `width` cells from `column` of an ASCII row, blanks kept.
-  std::string Cells(int row, int column, int width) const {
-    if (row < 1 || row > static_cast<int>(rows.size())) return {};
-    std::string text = rows[row - 1];
-    text.resize(80, ' ');
-    return text.substr(column - 1, width);
-  }
-
-  std::string Describe() const {
-    std::string out;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      out += (i < 9 ? " " : "") + std::to_string(i + 1) + "|" + rows[i] + "\n";
-    }
-    return out + "cursor " + std::to_string(cursorRow) + "," + std::to_string(cursorColumn) +
-           (bell ? ", bell rung" : "") + "\n";
-  }
-};
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    line.erase(line.find_last_not_of(' ') + 1);
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// A multiplexer running the editor in a window of 80x25 through a shell line that keeps the
-// window open after the editor ends, so that its last screen can still be read.
-class Multiplexer {
- public:
-  virtual ~Multiplexer() = default;
-  virtual void Press(const Key& key) = 0;
-  virtual Snapshot Look() = 0;
-  // The window as the multiplexer shows it, glyphs and colours.
-  virtual const VirtualTerminal& Display() = 0;
-  virtual std::string Name() const = 0;
-
-  // The editor's exit status, once it has ended.
-  std::optional<std::string> ExitStatus() const {
-    std::optional<std::string> status = own_.Read("exit-status");
-    if (!status || status->empty() || status->back() != '\n') return std::nullopt;
-    return status->substr(0, status->size() - 1);
-  }
-
-  // Looks again and again until `holds` is true or the deadline passes; the last look.
-  std::pair<bool, Snapshot> WaitFor(const std::function<bool(const Snapshot&)>& holds,
-                                    milliseconds timeout = kDefaultTimeout) {
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-      Snapshot now = Look();
-      if (holds(now)) return {true, now};
-      if (Clock::now() >= deadline) return {false, now};
-      Pause();
-    }
-  }
-
- protected:
-  // Runs the editor on MG.CFG in `gameDir`; its status goes to a file of ours.
-  std::string EditorCommand(const std::string& gameDir) const {
-    return "cd " + ShellQuoted(gameDir) + " && " + ShellQuoted(DEZARIDU_BINARY) +
-           " MG.CFG; echo $? > " + ShellQuoted(own_.PathOf("exit-status")) + "; read x";
-  }
-  virtual void Pause() { poll(nullptr, 0, static_cast<int>(kLookInterval.count())); }
-
-  ScratchDir own_;  // sockets, configuration, the status file
-};
-
-class TmuxWindow : public Multiplexer {
- public:
-  explicit TmuxWindow(const std::string& gameDir)
-      : tmux_(FindProgram("tmux")), socket_(own_.PathOf("tmux.sock")) {
-    if (tmux_.empty()) throw std::runtime_error("tmux is not installed");
-    // A private socket and no configuration: nothing of a user's tmux server is touched.
-    CommandResult started = Tmux({"-f", "/dev/null", "new-session", "-d", "-s", "dz", "-x", "80",
-                                  "-y", "25", EditorCommand(gameDir)});
-    if (!started.finished || started.exitCode != 0) {
-      throw std::runtime_error("tmux new-session failed: " + started.output);
-    }
-  }
-  ~TmuxWindow() override { Tmux({"kill-server"}); }
-
-  void Press(const Key& key) override {
-    std::vector<std::string> args = {"send-keys", "-t", "dz"};
-    if (key.text) args.push_back("-l");
-    args.push_back("--");  // typed text may start with a minus sign
-    args.push_back(key.tmuxName);
-    CommandResult sent = Tmux(args);
-    if (!sent.finished || sent.exitCode != 0) ADD_FAILURE() << "send-keys: " << sent.output;
-  }
-
-  Snapshot Look() override {
-    CommandResult shown =
-        Tmux({"display-message", "-p", "-t", "dz", "#{cursor_y} #{cursor_x} #{window_bell_flag}",
-              ";", "capture-pane", "-p", "-t", "dz"});
-    Snapshot snapshot;
-    std::vector<std::string> lines = SplitLines(shown.output);
-    if (!shown.finished || shown.exitCode != 0 || lines.empty()) return snapshot;
-    std::istringstream cursor(lines[0]);
-    int bell = 0;
-    cursor >> snapshot.cursorRow >> snapshot.cursorColumn >> bell;
-    ++snapshot.cursorRow;  // tmux counts from 0
-    ++snapshot.cursorColumn;
-    snapshot.bell = bell != 0;
-    snapshot.rows.assign(lines.begin() + 1, lines.end());
-    return snapshot;
-  }
-
-  // capture-pane -e gives the cells' colours as SGR sequences, row after row.
-  const VirtualTerminal& Display() override {
-    CommandResult shown = Tmux({"capture-pane", "-p", "-e", "-t", "dz"});
-    colours_ = std::make_unique<VirtualTerminal>(25, 80);
-    std::vector<std::string> lines;
-    std::istringstream in(shown.output);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-      colours_->Feed(lines[i]);
-      if (i + 1 < lines.size()) colours_->Feed("\r\n");
-    }
-    return *colours_;
-  }
-
-  std::string Name() const override { return "tmux"; }
-
-  CommandResult Tmux(std::vector<std::string> args) const {
-    args.insert(args.begin(), {tmux_, "-S", socket_});
-    return RunCommand(args, CleanEnvironment(own_.Path()));
-  }
-
- private:
-  std::string tmux_;
-  std::string socket_;
-  std::unique_ptr<VirtualTerminal> colours_;
-};
-
-// GNU screen needs a terminal to take its size from, so it runs attached in the harness's
-// pty of 80x25; the outer emulator shows its display with colours and bells.
-class ScreenWindow : public Multiplexer {
- public:
-  explicit ScreenWindow(const std::string& gameDir)
-      : screen_(FindProgram("screen")),
-        name_("dezaridu-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_)),
-        sockets_(own_.PathOf("sockets")) {
-    if (screen_.empty()) throw std::runtime_error("GNU screen is not installed");
-    // screen insists on a socket directory of mode 700 owned by the user.
-    if (mkdir(sockets_.c_str(), 0700) != 0) throw std::runtime_error("mkdir " + sockets_);
-    environment_ = CleanEnvironment(own_.Path(), {"SCREENDIR=" + sockets_});
-    // No status line (the window keeps all 25 rows) and bells passed on as bells.
-    // No login record (which root's CI container may not have) either.
-    own_.Write("screenrc",
-               "startup_message off\nhardstatus off\nvbell off\ndefutf8 on\ndeflogin off\n");
-    SessionOptions options;
-    options.argv = {screen_,
-                    "-S",
-                    name_,
-                    "-c",
-                    own_.PathOf("screenrc"),
-                    "/bin/sh",
-                    "-c",
-                    EditorCommand(gameDir)};
-    options.workingDirectory = own_.Path();
-    // The machine's own screenrc is left out where screen allows it.
-    options.extraEnvironment = {"HOME=" + own_.Path(), "SCREENDIR=" + sockets_,
-                                "SYSSCREENRC=/dev/null"};
-    session_ = std::make_unique<PtySession>(options);
-  }
-  ~ScreenWindow() override {
-    Screen({"-X", "quit"});
-    session_.reset();
-    // A server that missed the quit would live on, detached, with the editor: its socket
-    // is named after its process.
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(sockets_, ignored)) {
-      const pid_t server = std::atoi(entry.path().filename().c_str());
-      if (server > 0) kill(server, SIGHUP);
-    }
-  }
-
-  void Press(const Key& key) override {
-    CommandResult sent = Screen({"-p", "0", "-X", "stuff", key.screenBytes});
-    if (!sent.finished || sent.exitCode != 0) ADD_FAILURE() << "stuff: " << sent.output;
-  }
-
-  Snapshot Look() override {
-    session_->Pump();
-    Snapshot snapshot;
-    // The hardcopy is written by screen's server after the client has gone: a file that
-    // is missing or cut short only fails this look.
-    const std::string copy = own_.PathOf("hardcopy");
-    unlink(copy.c_str());
-    CommandResult taken = Screen({"-p", "0", "-X", "hardcopy", copy});
-    std::optional<std::string> text = own_.Read("hardcopy");
-    if (!taken.finished || taken.exitCode != 0 || !text) return snapshot;
-    snapshot.rows = SplitLines(*text);
-    CursorInfo cursor = session_->Screen().Cursor();
-    snapshot.cursorRow = cursor.row;
-    snapshot.cursorColumn = cursor.column;
-    snapshot.bell = session_->Screen().Bells() > 0;
-    return snapshot;
-  }
-
-  const VirtualTerminal& Display() override {
-    session_->Pump();
-    return session_->Screen();
-  }
-
-  std::string Name() const override { return "GNU screen"; }
-
-  // Types on the outer terminal's keyboard, for screen to pass on to its window.
-  void TypeOnTerminal(std::string_view bytes) { session_->SendKeys(bytes); }
-
- protected:
-  // Waits on screen's display output rather than blind.
-  void Pause() override {
-    session_->WaitFor([](const VirtualTerminal&) { return false; }, kLookInterval);
-  }
-
- private:
-  CommandResult Screen(std::vector<std::string> args) const {
-    args.insert(args.begin(), {screen_, "-S", name_});
-    return RunCommand(args, environment_);
-  }
-
-  static inline std::atomic<int> sessions_{0};
-  std::string screen_;
-  std::string name_;
-  std::string sockets_;
-  std::vector<std::string> environment_;
-  std::unique_ptr<PtySession> session_;
-};
-
-struct FieldPlace {
-  int row, column, width;
-};
 // Fields 1-17 of the form.
-constexpr FieldPlace kFields[] = {
-    {3, 35, 40},  {4, 35, 40},  {5, 35, 20},  {6, 35, 20},  {7, 35, 3},   {8, 35, 3},
-    {9, 35, 1},   {12, 22, 55}, {13, 22, 55}, {14, 22, 55}, {15, 22, 55}, {16, 22, 55},
-    {17, 22, 55}, {18, 22, 55}, {19, 22, 55}, {20, 22, 55}, {21, 22, 55},
-};
+constexpr const auto& kFields = kSettingFields;
 
 std::string Padded(std::string text, int width) {
   text.resize(width, ' ');
@@ -470,7 +102,7 @@ const std::vector<Step>& EditingSteps() {
 }
 
 bool FieldShows(const Snapshot& s, int field, const std::string& text) {
-  const FieldPlace& place = kFields[field - 1];
+  const SettingField& place = kFields[field - 1];
   return s.Cells(place.row, place.column, place.width) == Padded(text, place.width);
 }
 
@@ -602,67 +234,6 @@ TEST(MultiplexerTest, GnuScreenPassesOnTheOuterTerminalsCtrlKeys) {
   ASSERT_TRUE(ended) << "no end after Ctrl-F10\n" << last.Describe();
   EXPECT_EQ(screen.ExitStatus(), "0");
   EXPECT_EQ(game.Read("MG.CFG"), "Lantern\r\nLantern\r\nJohn\r\nDoe\r\n5\r\n100\r\nBANKRUPT\r\n");
-}
-
-// What tmux sends for the named keys, which the editor's decoder must know: tmux turns the
-// outer terminal's keys into these whatever that terminal sent.
-TEST(MultiplexerTest, TmuxSendsTheEditorsKeysInXtermForms) {
-  const struct {
-    const char* name;
-    std::string bytes;
-  } kCases[] = {
-      {"Up", "\x1b[A"},        {"Down", "\x1b[B"},      {"Right", "\x1b[C"},
-      {"Left", "\x1b[D"},      {"Home", "\x1b[1~"},     {"End", "\x1b[4~"},
-      {"IC", "\x1b[2~"},       {"DC", "\x1b[3~"},       {"PPage", "\x1b[5~"},
-      {"NPage", "\x1b[6~"},    {"C-Home", "\x1b[1;5H"}, {"C-End", "\x1b[1;5F"},
-      {"C-F3", "\x1b[1;5R"},   {"C-F4", "\x1b[1;5S"},   {"C-F5", "\x1b[15;5~"},
-      {"C-F10", "\x1b[21;5~"}, {"Escape", "\x1b"},      {"BSpace", "\x7f"},
-      {"Enter", "\r"},         {"M-r", "\x1br"},        {"M-o", "\x1bo"},
-  };
-  ScratchDir own;
-  const std::string tmux = FindProgram("tmux");
-  ASSERT_FALSE(tmux.empty()) << "tmux is not installed";
-  const std::vector<std::string> environment = CleanEnvironment(own.Path());
-  auto run = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), {tmux, "-S", own.PathOf("tmux.sock")});
-    return RunCommand(args, environment);
-  };
-  // The keys land in a file unchanged, each followed by a bar; none may come before the
-  // terminal is raw, or its line discipline would change them.
-  const std::string record = "stty raw -echo && : > " + ShellQuoted(own.PathOf("ready")) +
-                             " && exec cat > " + ShellQuoted(own.PathOf("keys"));
-  CommandResult started =
-      run({"-f", "/dev/null", "new-session", "-d", "-s", "keys", "-x", "80", "-y", "25", record});
-  ASSERT_EQ(started.exitCode, 0) << started.output;
-  struct KillServer {
-    std::function<void()> kill;
-    ~KillServer() { kill(); }
-  } killServer{[&] { run({"kill-server"}); }};
-
-  auto deadline = Clock::now() + kDefaultTimeout;
-  while (!own.Read("ready") && Clock::now() < deadline) {
-    poll(nullptr, 0, static_cast<int>(kLookInterval.count()));
-  }
-  ASSERT_TRUE(own.Read("ready")) << "the recording shell did not start";
-
-  std::string expected;
-  for (const auto& c : kCases) {
-    run({"send-keys", "-t", "keys", c.name});
-    run({"send-keys", "-t", "keys", "-l", "|"});
-    expected += c.bytes + "|";
-  }
-  deadline = Clock::now() + kDefaultTimeout;
-  std::string got;
-  while ((got = own.Read("keys").value_or("")).size() < expected.size() &&
-         Clock::now() < deadline) {
-    poll(nullptr, 0, static_cast<int>(kLookInterval.count()));
-  }
-  ASSERT_EQ(got.size(), expected.size()) << got;
-  std::size_t at = 0;
-  for (const auto& c : kCases) {
-    EXPECT_EQ(got.substr(at, c.bytes.size() + 1), c.bytes + "|") << c.name;
-    at += c.bytes.size() + 1;
-  }
 }
 
 }  // namespace

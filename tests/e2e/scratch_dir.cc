@@ -1,6 +1,8 @@
 #include "e2e/scratch_dir.h"
 
+#include <ftw.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +13,15 @@
 #include <stdexcept>
 
 namespace dezaridu::e2e {
+namespace {
+
+// A directory a test made unreadable or unsearchable can still be emptied.
+int OpenUp(const char* path, const struct stat*, int type, struct FTW*) {
+  if (type == FTW_D || type == FTW_DNR) chmod(path, 0700);
+  return 0;
+}
+
+}  // namespace
 
 ScratchDir::ScratchDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "dezaridu-e2e-XXXXXX").string();
@@ -18,9 +29,11 @@ ScratchDir::ScratchDir() {
     throw std::runtime_error("mkdtemp: " + std::string(std::strerror(errno)));
   }
   path_ = pattern;
+  chmod(path_.c_str(), 0777);
 }
 
 ScratchDir::~ScratchDir() {
+  nftw(path_.c_str(), OpenUp, 16, FTW_PHYS);
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -115,9 +114,9 @@ class SpineTest : public testing::Test {
   }
 
   // Files the run may have created at load are still empty: nothing was saved.
-  void ExpectNothingSaved() const {
-    for (const std::string& name : dir_.Entries()) {
-      EXPECT_EQ(dir_.Read(name), "") << name << " was written";
+  static void ExpectNothingSaved(const ScratchDir& dir) {
+    for (const std::string& name : dir.Entries()) {
+      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
     }
   }
 
@@ -355,9 +354,7 @@ TEST_F(SpineTest, TerminationSignalsEndAtOnceWithStatus1) {
     ExpectExit(session, 1);
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
     EXPECT_TRUE(PromptBelowTheForm(session.Screen())) << session.Dump();
-    for (const std::string& name : dir.Entries()) {
-      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
-    }
+    ExpectNothingSaved(dir);
   }
 }
 
@@ -386,9 +383,7 @@ TEST_F(SpineTest, TerminationEndsARunBlockedWritingToAStalledTerminal) {
     EXPECT_EQ(status->Describe(), "exit 1");
     EXPECT_EQ(DescribeModes(*session.ModesAtExit()), DescribeModes(session.ModesAtStart()));
     EXPECT_EQ(session.FlagsAtExit().value_or(0) & O_NONBLOCK, 0);
-    for (const std::string& name : dir.Entries()) {
-      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
-    }
+    ExpectNothingSaved(dir);
   }
 }
 
@@ -411,9 +406,7 @@ TEST_F(SpineTest, FatalSignalsHandTheTerminalBackAndEndByThemselves) {
     EXPECT_EQ(status->Describe(), "signal " + std::to_string(signal));
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
     EXPECT_TRUE(PromptBelowTheForm(session.Screen())) << session.Dump();
-    for (const std::string& name : dir.Entries()) {
-      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
-    }
+    ExpectNothingSaved(dir);
   }
 }
 
@@ -469,14 +462,12 @@ TEST_F(SpineTest, RedirectedInputRunningOutSavesNothing) {
       EXPECT_EQ(t.Text(2, 35, 5), c.keys) << session.Dump();
     }
     EXPECT_TRUE(HandedBack(session)) << session.Dump();
-    for (const std::string& name : dir.Entries()) {
-      EXPECT_EQ(dir.Read(name), "") << name << " was saved";
-    }
+    ExpectNothingSaved(dir);
   }
 }
 
 // With standard output in a file the terminal gets the title screen alone, then the
-// hand-back: the bytes of the first frame, which benchmarks follow over time.
+// hand-back (the benchmarks follow its size over time).
 TEST_F(SpineTest, TitleScreenBytes) {
   ScratchDir out;
   SessionOptions options = Options({"a*b"});
@@ -485,8 +476,6 @@ TEST_F(SpineTest, TitleScreenBytes) {
   ExpectExit(session, 1);
   ASSERT_EQ(session.Screen().RowText(1), kTitleRow) << session.Dump();
   const std::size_t bytes = session.Output().size();
-  RecordProperty("title_screen_bytes", static_cast<int>(bytes));
-  std::printf("title screen and hand-back: %zu bytes\n", bytes);
   // Painting each of the 2000 cells once is the most a first frame may cost; a colour
   // change or cursor move per cell would be several times that.
   EXPECT_LE(bytes, 4000u);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/form_screen.h"
@@ -37,6 +38,31 @@ TEST(TerminalSizeTest, SmallWindowShowsTheSizesAndTheFormComesBackWhole) {
   std::vector<std::string> texts(kFieldCount);
   texts.back() = "x";
   EXPECT_TRUE(ScreenMatches(session.Screen(), ExpectedForm(texts)));
+}
+
+// A window that shrinks while editing (SIGWINCH) gets the notice; grown back, the form
+// returns whole with what was typed, and a larger window shows it too.
+TEST(TerminalSizeTest, ResizeWhileEditingRedrawsTheNoticeThenTheForm) {
+  ScratchDir dir;
+  PtySession session(EditorOptions(dir));
+  ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
+  session.SendKeys("AB");
+  ASSERT_TRUE(session.WaitFor(CursorAt(kFields[0].row, kFields[0].column + 2))) << session.Dump();
+
+  session.Resize(24, 80);
+  const std::string notice = "The form needs a window of 80x25; this one is 80x24.";
+  ASSERT_TRUE(session.WaitFor([&](const VirtualTerminal& t) { return t.RowText(1) == notice; }))
+      << session.Dump();
+
+  for (const auto& [rows, columns] : {std::pair{25, 80}, std::pair{30, 100}}) {
+    SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
+    session.Resize(rows, columns);
+    ASSERT_TRUE(session.WaitFor([&](const VirtualTerminal& t) { return t.RowText(1) != notice; }))
+        << session.Dump();
+    ASSERT_TRUE(session.WaitFor(CursorAt(kFields[0].row, kFields[0].column + 2))) << session.Dump();
+    ASSERT_TRUE(session.WaitUntilBlocked()) << session.Dump();
+    EXPECT_TRUE(ScreenMatches(session.Screen(), ExpectedForm({"AB"})));
+  }
 }
 
 TEST(TerminalSizeTest, DumbTerminalEndsAtOnceWithAReport) {

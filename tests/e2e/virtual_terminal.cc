@@ -11,26 +11,6 @@
 namespace dezaridu::e2e {
 namespace {
 
-std::string Utf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
-
 int ColourOf(const VTermColor& colour, bool foreground) {
   if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return kDefaultColour;
@@ -77,6 +57,10 @@ struct VirtualTerminal::Callbacks {
     ++static_cast<VirtualTerminal*>(user)->bells_;
     return 1;
   }
+  static int PushLine(int, const VTermScreenCell*, void* user) {
+    ++static_cast<VirtualTerminal*>(user)->scrolledOff_;
+    return 1;
+  }
 };
 
 VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
@@ -86,6 +70,7 @@ VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(
     VTermScreenCallbacks callbacks = {};
     callbacks.settermprop = &Callbacks::SetTermProp;
     callbacks.bell = &Callbacks::Bell;
+    callbacks.sb_pushline = &Callbacks::PushLine;
     return callbacks;
   }();
   VTermScreen* screen = vterm_obtain_screen(vt_);
@@ -118,7 +103,7 @@ ScreenCell VirtualTerminal::CellAt(int row, int column) const {
   vterm_screen_get_cell(vterm_obtain_screen(vt_), VTermPos{row - 1, column - 1}, &raw);
   cell.text.clear();
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) {
-    cell.text += Utf8(raw.chars[i]);
+    cell.text += Utf8Of(raw.chars[i]);
   }
   if (cell.text.empty()) cell.text = " ";
   cell.glyph = raw.chars[0] == 0 ? U' ' : static_cast<char32_t>(raw.chars[0]);

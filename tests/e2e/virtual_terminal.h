@@ -74,6 +74,8 @@ class VirtualTerminal {
   CursorInfo Cursor() const;
   PenInfo Pen() const;
   int Bells() const { return bells_; }
+  // Lines scrolled off the top of the normal screen so far.
+  int ScrolledOffLines() const { return scrolledOff_; }
   bool AlternateScreen() const { return alternateScreen_; }
 
   // Every row, numbered, and the cursor: for failure messages.
@@ -86,6 +88,7 @@ class VirtualTerminal {
   int rows_;
   int columns_;
   int bells_ = 0;
+  int scrolledOff_ = 0;
   bool alternateScreen_ = false;
   bool cursorVisible_ = true;
   bool cursorBlink_ = true;

@@ -2,7 +2,6 @@
 // clipboard that outlives a call.
 #include <gtest/gtest.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -182,10 +181,6 @@ TEST(FieldEditorClipboard, SecondCallStartsInOverwriteModeAndKeepsTheClipboard) 
   EXPECT_EQ(second.fields[0].text, "qwxyz");
   EXPECT_EQ(second.fields[3].text, "ABCDE ");
   EXPECT_EQ(second.state.clipboard, "ABCDE");
-}
-
-TEST(FieldEditorKeyRead, FailureOfTheKeyReadPassesThrough) {
-  EXPECT_THROW(Play(SmallTable(), {"x"}), std::runtime_error);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/settings_files.h"
@@ -16,27 +17,27 @@ constexpr char kTenLines[] =
     "Loss 5\r\n";
 
 TEST(CommentsFile, MissingFileIsCreatedEmptyAsTyped) {
-  ScratchDirectory dir;
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
-  LoadCommentsFile(record);
-  EXPECT_EQ(ListNames(dir.path()), "MG.TXT");
+  LoadCommentsFile(record, RealFileSystem());
+  EXPECT_EQ(ListNames(dir.Path()), "MG.TXT");
   EXPECT_EQ(ReadBytes(dir / "MG.TXT"), "");
   for (const std::string& comment : record.comments) EXPECT_EQ(comment, "");
 }
 
 TEST(CommentsFile, LowerCaseFileIsLoadedAndSavedUnderItsOwnName) {
-  ScratchDirectory dir;
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes(dir / "mg.txt", std::string(kTenLines) + "eleven\r\n");
   SettingsRecord record;
-  LoadCommentsFile(record);
+  LoadCommentsFile(record, RealFileSystem());
   EXPECT_EQ(record.comments[0], "Win 1");
   EXPECT_EQ(record.comments[5], "Loss 1");
   EXPECT_EQ(record.comments[9], "Loss 5");
   record.comments[4] = "Five \x80\xff  ";
-  SaveCommentsFile(record);
-  EXPECT_EQ(ListNames(dir.path()), "mg.txt");
+  SaveCommentsFile(record, RealFileSystem());
+  EXPECT_EQ(ListNames(dir.Path()), "mg.txt");
   EXPECT_EQ(ReadBytes(dir / "mg.txt"),
             "Win 1\r\nWin 2\r\nWin 3\r\nWin 4\r\nFive \x80\xff  \r\nLoss 1\r\nLoss 2\r\n"
             "Loss 3\r\nLoss 4\r\nLoss 5\r\n");
@@ -52,11 +53,11 @@ TEST(CommentsFile, FewerThanTenLinesFailAndChangeNothing) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
-    ScratchDirectory dir;
-    CurrentDirectory inside(dir.path());
+    ScratchDir dir;
+    CurrentDirectory inside(dir.Path());
     WriteBytes(dir / "MG.TXT", c.bytes);
     SettingsRecord record;
-    const Outcome error = RunCatching([&] { LoadCommentsFile(record); });
+    const Outcome error = RunCatching([&] { LoadCommentsFile(record, RealFileSystem()); });
     EXPECT_EQ(error.number, kInputPastEndOfFile);
     // The same place as for the configuration file, under the comments file's segment.
     EXPECT_EQ(error.place, (FailingPlace{kCommentsFileSegment, kPlaceReadPastEnd.offset}));
@@ -77,14 +78,14 @@ TEST(CommentsFile, OnlyTheFirstWinningCommentDecidesWhetherToWrite) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
-    ScratchDirectory dir;
-    CurrentDirectory inside(dir.path());
+    ScratchDir dir;
+    CurrentDirectory inside(dir.Path());
     WriteBytes(dir / "MG.TXT", kTenLines);
     SettingsRecord record;
-    LoadCommentsFile(record);
+    LoadCommentsFile(record, RealFileSystem());
     record.comments[0] = c.first;
     record.comments[9] = "changed";
-    SaveCommentsFile(record);
+    SaveCommentsFile(record, RealFileSystem());
     const std::string bytes = ReadBytes(dir / "MG.TXT");
     if (c.written) {
       EXPECT_EQ(bytes.substr(0, bytes.find('\r')), c.first);
@@ -96,13 +97,13 @@ TEST(CommentsFile, OnlyTheFirstWinningCommentDecidesWhetherToWrite) {
 }
 
 TEST(CommentsFile, IsTheOneInTheCurrentDirectory) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "game").c_str(), 0755);
   WriteBytes(dir / "game/MG.TXT", kTenLines);
-  CurrentDirectory inside(dir.path());
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
   record.comments.fill("new");
-  SaveCommentsFile(record);
+  SaveCommentsFile(record, RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "game/MG.TXT"), kTenLines);
   std::string expected;
   for (int i = 0; i < 10; ++i) expected += "new\r\n";

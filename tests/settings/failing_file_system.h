@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_system.h"
 #include "settings/file_system.h"
 
 namespace dezaridu {

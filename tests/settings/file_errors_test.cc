@@ -1,9 +1,16 @@
-// The host error numbers behind each message, column by column.
+// The host error numbers behind each message, column by column, and the refusals after
+// which a step tries another access.
 #include "settings/file_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+
+#include "settings/failing_file_system.h"
+#include "settings/failing_places.h"
+#include "settings/scratch.h"
+#include "settings/text_file.h"
 
 namespace dezaridu {
 namespace {
@@ -54,6 +61,37 @@ TEST(FileErrorNumber, MapsHostErrorsToTheMessagesOfEachStep) {
   for (const auto& c : kCases) {
     EXPECT_EQ(FileErrorNumber(c.step, c.error), c.number)
         << "step " << static_cast<int>(c.step) << " errno " << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace dezaridu
+
+namespace dezaridu {
+namespace {
+
+// A refusal of the first access makes the probe ask with less; any other error ends it at
+// the open.
+TEST(ProbeFile, TriesLessAccessAfterARefusalOnly) {
+  const struct {
+    int error;
+    bool refusal;
+  } kCases[] = {{EACCES, true}, {EPERM, true},  {EROFS, true},   {ETXTBSY, true}, {EBUSY, true},
+                {EAGAIN, true}, {ENOLCK, true}, {EDEADLK, true}, {EIO, false},    {EMFILE, false}};
+  ScratchDir dir;
+  WriteBytes(dir / "MG.CFG", "12345");
+  for (const auto& c : kCases) {
+    FailingFileSystem fs;
+    fs.FailOn(Call::Open, c.error, "MG.CFG", 0, 1);
+    std::uint64_t length = 0;
+    const Outcome outcome = RunCatching([&] { length = ProbeFile(dir / "MG.CFG", fs); });
+    if (c.refusal) {
+      EXPECT_EQ(outcome.number, 0) << c.error;
+      EXPECT_EQ(length, 5u) << c.error;
+    } else {
+      EXPECT_EQ(outcome.number, FileErrorNumber(FileStep::Probe, c.error)) << c.error;
+      EXPECT_EQ(outcome.place, kPlaceProbeOpen) << c.error;
+    }
   }
 }
 

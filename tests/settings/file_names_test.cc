@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/file_system.h"
@@ -27,17 +28,18 @@ TEST(FileNames, RefusedCharactersAreBadFileNamesAndCreateNothing) {
       "A[B",     "A]B",     "A|B",     "A\"B", "BBS:MG", "C:A:B", "1:MG", std::string("A\0B", 3),
       "A\tB",    "\x1f",    "",
   };
-  ScratchDirectory dir;
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   for (const std::string& name : kNames) {
     SCOPED_TRACE(name);
     SettingsRecord record;
-    const Outcome load = RunCatching([&] { LoadConfigFile(name, record); });
+    const Outcome load = RunCatching([&] { LoadConfigFile(name, record, RealFileSystem()); });
     EXPECT_EQ(load.number, kBadFileName);
     EXPECT_EQ(load.place, kPlaceNameRefused);
-    EXPECT_EQ(RunCatching([&] { SaveConfigFile(name, record); }).number, kBadFileName);
+    EXPECT_EQ(RunCatching([&] { SaveConfigFile(name, record, RealFileSystem()); }).number,
+              kBadFileName);
   }
-  EXPECT_EQ(ListNames(dir.path()), "");
+  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 TEST(FileNames, CharactersTheGameAllowsPass) {
@@ -48,16 +50,16 @@ TEST(FileNames, CharactersTheGameAllowsPass) {
 }
 
 TEST(FileNames, DriveLettersAreUnavailableDevices) {
-  ScratchDirectory dir;
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   for (const char* name : {"C:MG.CFG", "c:\\BBS\\MG.CFG", "Z:/MG.CFG", "A:"}) {
     SCOPED_TRACE(name);
     SettingsRecord record;
-    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record); });
+    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kDeviceUnavailable);
     EXPECT_EQ(outcome.place, kPlaceNameDrive);
   }
-  EXPECT_EQ(ListNames(dir.path()), "");
+  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 // Each case builds entries in a fresh directory, names a file as typed (relative to that
@@ -85,10 +87,10 @@ TEST(FileNames, ResolveBySeparatorsAndLetterCase) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
-    ScratchDirectory dir;
+    ScratchDir dir;
     for (const char* d : c.directories) mkdir((dir / d).c_str(), 0755);
     for (const char* f : c.files) WriteBytes(dir / f, "");
-    CurrentDirectory inside(dir.path());
+    CurrentDirectory inside(dir.Path());
     EXPECT_EQ(ResolveFileName(c.name, FileStep::Probe, RealFileSystem()), c.resolved);
   }
 }
@@ -96,40 +98,41 @@ TEST(FileNames, ResolveBySeparatorsAndLetterCase) {
 // The spelling as typed, component by component, before the first match in byte order;
 // only for the name that was typed.
 TEST(FileNames, SpellingAsTypedComesBeforeOtherLetterCases) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   for (const char* d : {"BBs", "Bbs", "bbs"}) mkdir((dir / d).c_str(), 0755);
   for (const char* f : {"Bbs/Mg.cfg", "Bbs/mg.cfg", "Bbs/MG.TXT", "Bbs/mg.txt"}) {
     WriteBytes(dir / f, "");
   }
-  CurrentDirectory inside(dir.path());
-  RememberNameAsTyped("Bbs\\mg.cfg");
-  EXPECT_EQ(ResolveFileName("BBS\\MG.CFG", FileStep::Probe, RealFileSystem()), "Bbs/mg.cfg");
-  EXPECT_EQ(ResolveFileName("BBS\\MG.TXT", FileStep::Probe, RealFileSystem()), "BBs/MG.TXT");
-  RememberNameAsTyped("");
+  CurrentDirectory inside(dir.Path());
+  const FileName typed{"BBS\\MG.CFG", "Bbs\\mg.cfg"};
+  EXPECT_EQ(ResolveFileName(typed, FileStep::Probe, RealFileSystem()), "Bbs/mg.cfg");
+  // A spelling that is not the name's own is not looked for.
+  EXPECT_EQ(ResolveFileName({"BBS\\MG.TXT", "Bbs\\mg.cfg"}, FileStep::Probe, RealFileSystem()),
+            "BBs/MG.TXT");
   EXPECT_EQ(ResolveFileName("BBS\\MG.CFG", FileStep::Probe, RealFileSystem()), "BBs/MG.CFG");
 }
 
 TEST(FileNames, UpperCaseNameLoadsAndSavesTheLowerCaseFile) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "home").c_str(), 0755);
   mkdir((dir / "home/bbs").c_str(), 0755);
   WriteBytes(dir / "home/bbs/mg.cfg", kSevenLines);
-  std::string name = dir.path() + "\\HOME\\BBS\\MG.CFG";
+  std::string name = dir.Path() + "\\HOME\\BBS\\MG.CFG";
   SettingsRecord record;
-  LoadConfigFile(name, record);
+  LoadConfigFile(name, record, RealFileSystem());
   EXPECT_EQ(record.bankruptMode, "BANKRUPT");
   record.bbsName = "Other";
-  SaveConfigFile(name, record);
+  SaveConfigFile(name, record, RealFileSystem());
   EXPECT_EQ(ListNames(dir / "home/bbs"), "mg.cfg");
   EXPECT_EQ(ReadBytes(dir / "home/bbs/mg.cfg"), "p\r\nOther\r\nf\r\nl\r\n5\r\n100\r\nBANKRUPT\r\n");
 }
 
 TEST(FileNames, MissingFileIsCreatedWithTheTypedNameInTheFoundDirectory) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "bbs").c_str(), 0755);
-  CurrentDirectory inside(dir.path());
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
-  LoadConfigFile("BBS\\MG.CFG", record);
+  LoadConfigFile("BBS\\MG.CFG", record, RealFileSystem());
   EXPECT_EQ(ListNames(dir / "bbs"), "MG.CFG");
   EXPECT_EQ(ReadBytes(dir / "bbs/MG.CFG"), "");
 }
@@ -150,27 +153,27 @@ TEST(FileNames, PathFailuresComeBeforeAnythingIsCreated) {
   const std::string tooLong = "BBS/" + std::string(300, 'N');
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
-    ScratchDirectory dir;
+    ScratchDir dir;
     mkdir((dir / "bbs").c_str(), 0755);
     WriteBytes(dir / "bbs/plain", "x");
-    CurrentDirectory inside(dir.path());
+    CurrentDirectory inside(dir.Path());
     const std::string name = c.name != nullptr ? c.name : tooLong;
     SettingsRecord record;
-    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record); });
+    const Outcome outcome = RunCatching([&] { LoadConfigFile(name, record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, c.number);
     EXPECT_EQ(outcome.place, c.place);
-    EXPECT_EQ(ListNames(dir.path()), "bbs");
+    EXPECT_EQ(ListNames(dir.Path()), "bbs");
     EXPECT_EQ(ListNames(dir / "bbs"), "plain");
   }
 }
 
 TEST(FileNames, RemovedCurrentDirectoryIsAnUnavailableDevice) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "gone").c_str(), 0755);
   CurrentDirectory inside(dir / "gone");
   rmdir((dir / "gone").c_str());
   SettingsRecord record;
-  const Outcome outcome = RunCatching([&] { LoadCommentsFile(record); });
+  const Outcome outcome = RunCatching([&] { LoadCommentsFile(record, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kDeviceUnavailable);
   EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceNameCurrentDirectory.offset}));
 }

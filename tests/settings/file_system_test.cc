@@ -1,5 +1,5 @@
 // Interrupted calls, and descriptors: a fatal error on the way out leaves none open.
-#include "settings/file_system.h"
+#include "platform/posix/file_system.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,6 +11,7 @@
 
 #include "failing_file_system.h"
 #include "scratch.h"
+#include "settings/file_system.h"
 #include "settings/settings_files.h"
 #include "support/termination.h"
 
@@ -73,7 +74,7 @@ TEST(InterruptedCalls, AreMadeAgainUnlessTheRunShouldEnd) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDirectory dir;
+    ScratchDir dir;
     WriteBytes(dir / "MG.CFG", kSevenLines);
     const Ending ending = RunForked([&] {
       if (c.terminationRequested) RequestTermination();
@@ -99,13 +100,14 @@ TEST(InterruptedCalls, AreMadeAgainUnlessTheRunShouldEnd) {
 }
 
 TEST(OpenFile, FatalErrorsLeaveNoFileOpen) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "SHORT.CFG", "1\r\n2\r\n");
   WriteBytes(dir / "MG.CFG", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
   const std::string before = OpenDescriptors();
   SettingsRecord record;
-  EXPECT_EQ(RunCatching([&] { LoadConfigFile(dir / "SHORT.CFG", record); }).number,
-            kInputPastEndOfFile);
+  EXPECT_EQ(
+      RunCatching([&] { LoadConfigFile(dir / "SHORT.CFG", record, RealFileSystem()); }).number,
+      kInputPastEndOfFile);
   FailingFileSystem fs;
   fs.FailOn(Call::Fsync, EIO);
   EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", record, fs); }).number,

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/settings_files.h"
@@ -17,19 +18,20 @@ namespace {
 constexpr char kSevenLines[] = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n";
 
 TEST(Permissions, ReadOnlyFileLoadsButCannotBeSaved) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kSevenLines, 0444);
   SettingsRecord record;
   EXPECT_EQ(RunUnprivileged([&] {
-              LoadConfigFile(dir / "MG.CFG", record);
+              LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
               if (record.bankruptMode != "7") _exit(105);
             }).number,
             0);
-  const Outcome save = RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record); });
+  const Outcome save =
+      RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record, RealFileSystem()); });
   EXPECT_EQ(save.number, kPathFileAccessError);
   EXPECT_EQ(save.place, kPlaceWriteOpen);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kSevenLines);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 TEST(Permissions, RefusedAccessFailsTheLoad) {
@@ -50,12 +52,13 @@ TEST(Permissions, RefusedAccessFailsTheLoad) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
-    ScratchDirectory dir;
+    ScratchDir dir;
     mkdir((dir / "sub").c_str(), 0777);
     WriteBytes(dir / "sub/MG.CFG", kSevenLines, c.fileMode);
     chmod((dir / "sub").c_str(), c.directoryMode);
     SettingsRecord record;
-    const Outcome outcome = RunUnprivileged([&] { LoadConfigFile(dir / c.name, record); });
+    const Outcome outcome =
+        RunUnprivileged([&] { LoadConfigFile(dir / c.name, record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kPathFileAccessError);
     EXPECT_EQ(outcome.place, c.place);
     chmod((dir / "sub").c_str(), 0777);
@@ -64,7 +67,7 @@ TEST(Permissions, RefusedAccessFailsTheLoad) {
 }
 
 TEST(Permissions, FileInADirectoryClosedToNewFilesIsWrittenInPlace) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "sub").c_str(), 0777);
   WriteBytes(dir / "sub/MG.CFG", kSevenLines, 0666);
   chmod((dir / "sub").c_str(), 0555);
@@ -72,7 +75,9 @@ TEST(Permissions, FileInADirectoryClosedToNewFilesIsWrittenInPlace) {
   stat((dir / "sub/MG.CFG").c_str(), &before);
   SettingsRecord record;
   record.bbsName = "in place";
-  EXPECT_EQ(RunUnprivileged([&] { SaveConfigFile(dir / "SUB/MG.CFG", record); }).number, 0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { SaveConfigFile(dir / "SUB/MG.CFG", record, RealFileSystem()); }).number,
+      0);
   EXPECT_EQ(ReadBytes(dir / "sub/MG.CFG"), "\r\nin place\r\n\r\n\r\n\r\n\r\n\r\n");
   struct stat after {};
   stat((dir / "sub/MG.CFG").c_str(), &after);
@@ -90,27 +95,28 @@ struct stat StatOf(const std::string& path) {
 // place, so that the file keeps its owner and group.
 TEST(Permissions, FileOfAnotherOwnerKeepsItsOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a file of another owner";
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kSevenLines, 0666);
   ASSERT_EQ(chown((dir / "MG.CFG").c_str(), 0, 0), 0);
   const struct stat before = StatOf(dir / "MG.CFG");
   SettingsRecord record;
   record.bbsName = "theirs";
-  EXPECT_EQ(RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record); }).number, 0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { SaveConfigFile(dir / "MG.CFG", record, RealFileSystem()); }).number, 0);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), "\r\ntheirs\r\n\r\n\r\n\r\n\r\n\r\n");
   const struct stat after = StatOf(dir / "MG.CFG");
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_uid, 0u);
   EXPECT_EQ(after.st_gid, 0u);
   EXPECT_EQ(after.st_mode & 07777, 0666u);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 // A directory that may be searched and written but not read cannot be flushed; the file in
 // it is still replaced.
 TEST(Permissions, FileInAnUnreadableDirectoryIsStillReplaced) {
   if (geteuid() != 0) GTEST_SKIP() << "root ignores the directory's permission bits";
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "sub").c_str(), 0777);
   WriteBytes(dir / "sub/MG.CFG", kSevenLines, 0644);
   ASSERT_EQ(chown((dir / "sub/MG.CFG").c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
@@ -118,7 +124,9 @@ TEST(Permissions, FileInAnUnreadableDirectoryIsStillReplaced) {
   const struct stat before = StatOf(dir / "sub/MG.CFG");
   SettingsRecord record;
   record.bbsName = "replaced";
-  EXPECT_EQ(RunUnprivileged([&] { SaveConfigFile(dir / "sub/MG.CFG", record); }).number, 0);
+  EXPECT_EQ(
+      RunUnprivileged([&] { SaveConfigFile(dir / "sub/MG.CFG", record, RealFileSystem()); }).number,
+      0);
   EXPECT_EQ(ReadBytes(dir / "sub/MG.CFG"), "\r\nreplaced\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_NE(StatOf(dir / "sub/MG.CFG").st_ino, before.st_ino);
   chmod((dir / "sub").c_str(), 0777);
@@ -145,7 +153,7 @@ TEST(Permissions, WorldWritableFileInAStickyDirectorySavesUnderProtectedRegular)
   } putBack{previous};
   ASSERT_EQ(ReadBytes(kSetting), "1\n");
 
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "sticky").c_str(), 0777);
   chmod((dir / "sticky").c_str(), 01777);
   WriteBytes(dir / "sticky/MG.CFG", kSevenLines, 0666);
@@ -153,9 +161,9 @@ TEST(Permissions, WorldWritableFileInAStickyDirectorySavesUnderProtectedRegular)
   ASSERT_EQ(chown((dir / "sticky/MG.CFG").c_str(), third, third), 0);
   SettingsRecord record;
   EXPECT_EQ(RunUnprivileged([&] {
-              LoadConfigFile(dir / "sticky/MG.CFG", record);
+              LoadConfigFile(dir / "sticky/MG.CFG", record, RealFileSystem());
               record.bbsName = "shared";
-              SaveConfigFile(dir / "sticky/MG.CFG", record);
+              SaveConfigFile(dir / "sticky/MG.CFG", record, RealFileSystem());
             }).number,
             0);
   EXPECT_EQ(ReadBytes(dir / "sticky/MG.CFG"), "1\r\nshared\r\n3\r\n4\r\n5\r\n6\r\n7\r\n");
@@ -175,25 +183,26 @@ TEST(Permissions, FifoWithRefusedAccessIsAnUnavailableDeviceWithoutWaiting) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.mode);
-    ScratchDirectory dir;
+    ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "MG.CFG").c_str(), c.mode), 0);
     chmod((dir / "MG.CFG").c_str(), c.mode);
     SettingsRecord record;
-    const Outcome outcome = RunUnprivileged([&] { LoadConfigFile(dir / "MG.CFG", record); });
+    const Outcome outcome =
+        RunUnprivileged([&] { LoadConfigFile(dir / "MG.CFG", record, RealFileSystem()); });
     EXPECT_EQ(outcome.number, kDeviceUnavailable);
     EXPECT_EQ(outcome.place, c.place);
   }
 }
 
 TEST(Permissions, CommentsFileInAClosedCurrentDirectoryCannotBeCreated) {
-  ScratchDirectory dir;
-  chmod(dir.path().c_str(), 0555);
-  CurrentDirectory inside(dir.path());
+  ScratchDir dir;
+  chmod(dir.Path().c_str(), 0555);
+  CurrentDirectory inside(dir.Path());
   SettingsRecord record;
-  const Outcome outcome = RunUnprivileged([&] { LoadCommentsFile(record); });
+  const Outcome outcome = RunUnprivileged([&] { LoadCommentsFile(record, RealFileSystem()); });
   EXPECT_EQ(outcome.number, kPathFileAccessError);
   EXPECT_EQ(outcome.place, (FailingPlace{kCommentsFileSegment, kPlaceProbeCreate.offset}));
-  EXPECT_EQ(ListNames(dir.path()), "");
+  EXPECT_EQ(ListNames(dir.Path()), "");
 }
 
 }  // namespace

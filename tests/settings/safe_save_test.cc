@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "failing_file_system.h"
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/settings_files.h"
@@ -45,24 +46,24 @@ ino_t InodeOf(const std::string& path) {
 }
 
 TEST(SafeSave, ReplacesTheFileAndKeepsItsPermissionBits) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent, 0640);
   const ino_t before = InodeOf(dir / "MG.CFG");
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
   EXPECT_NE(InodeOf(dir / "MG.CFG"), before) << "written in place, not replaced";
   struct stat info {};
   stat((dir / "MG.CFG").c_str(), &info);
   EXPECT_EQ(info.st_mode & 07777, 0640u);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 TEST(SafeSave, KeepsOwnerAndGroupWhereAllowed) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent, 0604);
   ASSERT_EQ(chown((dir / "MG.CFG").c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   struct stat info {};
   stat((dir / "MG.CFG").c_str(), &info);
   EXPECT_EQ(info.st_uid, UnprivilegedUid());
@@ -71,13 +72,13 @@ TEST(SafeSave, KeepsOwnerAndGroupWhereAllowed) {
 }
 
 TEST(SafeSave, WritesThroughASymbolicLinkAndKeepsTheLink) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   mkdir((dir / "game").c_str(), 0755);
   mkdir((dir / "bbs").c_str(), 0755);
   WriteBytes(dir / "game/real.cfg", kOldContent, 0600);
   ASSERT_EQ(symlink("../game/real.cfg", (dir / "bbs/hop").c_str()), 0);
   ASSERT_EQ(symlink("hop", (dir / "bbs/mg.cfg").c_str()), 0);
-  SaveConfigFile(dir / "BBS/MG.CFG", NewSettings());
+  SaveConfigFile(dir / "BBS/MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "game/real.cfg"), kNewContent);
   struct stat info {};
   ASSERT_EQ(lstat((dir / "bbs/mg.cfg").c_str(), &info), 0);
@@ -89,18 +90,18 @@ TEST(SafeSave, WritesThroughASymbolicLinkAndKeepsTheLink) {
 }
 
 TEST(SafeSave, HardLinkedFileIsWrittenInPlace) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent);
   ASSERT_EQ(link((dir / "MG.CFG").c_str(), (dir / "copy").c_str()), 0);
   const ino_t before = InodeOf(dir / "MG.CFG");
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
   EXPECT_EQ(ReadBytes(dir / "copy"), kNewContent);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG copy");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG copy");
 }
 
 TEST(SafeSave, DiskFillingAfterAShortWriteKeepsTheOldFile) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent);
   FailingFileSystem fs;
   fs.LimitWrites(5);
@@ -108,7 +109,7 @@ TEST(SafeSave, DiskFillingAfterAShortWriteKeepsTheOldFile) {
   const Outcome outcome = RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); });
   EXPECT_EQ(outcome.number, kDiskFull);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kOldContent);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 TEST(SafeSave, RefusedOpenEndsTheSaveBeforeAnythingIsWritten) {
@@ -124,7 +125,7 @@ TEST(SafeSave, RefusedOpenEndsTheSaveBeforeAnythingIsWritten) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
-    ScratchDirectory dir;
+    ScratchDir dir;
     WriteBytes(dir / "MG.CFG", kOldContent);
     FailingFileSystem fs;
     fs.FailOn(Call::Open, c.error, dir / "MG.CFG");
@@ -147,7 +148,7 @@ TEST(SafeSave, WritesInPlaceWhereNoNewFileCanBeMadeOrRenamed) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
-    ScratchDirectory dir;
+    ScratchDir dir;
     WriteBytes(dir / "MG.CFG", kOldContent);
     const ino_t before = InodeOf(dir / "MG.CFG");
     FailingFileSystem fs;
@@ -155,7 +156,7 @@ TEST(SafeSave, WritesInPlaceWhereNoNewFileCanBeMadeOrRenamed) {
     SaveConfigFile(dir / "MG.CFG", NewSettings(), fs);
     EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
     EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
-    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
   }
 }
 
@@ -174,7 +175,7 @@ TEST(SafeSave, KeepsExtendedAttributes) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
-    ScratchDirectory dir;
+    ScratchDir dir;
     WriteBytes(dir / "MG.CFG", kOldContent);
     if (setxattr((dir / "MG.CFG").c_str(), kName, "kept", 4, 0) != 0) {
       GTEST_SKIP() << "no user extended attributes here (" << errno << ")";
@@ -188,14 +189,14 @@ TEST(SafeSave, KeepsExtendedAttributes) {
     char value[16] = {};
     EXPECT_EQ(getxattr((dir / "MG.CFG").c_str(), kName, value, sizeof value), 4);
     EXPECT_STREQ(value, "kept");
-    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
   }
 }
 
 // A directory with a default access list gives every new file an access list of its own;
 // the old file, made before, has none, so a new file would change who may use it.
 TEST(SafeSave, AccessListTheOldFileLacksMakesTheSaveGoInPlace) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent, 0644);
   // Version 2; owner rw, user 4242 r, group r, mask r, others r.
   const std::uint32_t header = 2;
@@ -205,25 +206,25 @@ TEST(SafeSave, AccessListTheOldFileLacksMakesTheSaveGoInPlace) {
   } entries[] = {{0x01, 6, ~0u}, {0x02, 4, 4242}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}};
   std::string list(reinterpret_cast<const char*>(&header), sizeof header);
   list.append(reinterpret_cast<const char*>(entries), sizeof entries);
-  if (setxattr(dir.path().c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0) {
+  if (setxattr(dir.Path().c_str(), "system.posix_acl_default", list.data(), list.size(), 0) != 0) {
     GTEST_SKIP() << "no access lists here (" << errno << ")";
   }
   const ino_t before = InodeOf(dir / "MG.CFG");
-  SaveConfigFile(dir / "MG.CFG", NewSettings());
+  SaveConfigFile(dir / "MG.CFG", NewSettings(), RealFileSystem());
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
   EXPECT_EQ(InodeOf(dir / "MG.CFG"), before);
   EXPECT_LT(getxattr((dir / "MG.CFG").c_str(), "system.posix_acl_access", nullptr, 0), 0);
-  EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+  EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
 }
 
 // Regression: the new file's name beside the old one was longer than a path may be, so a
 // name near the limit loaded but never saved.
 TEST(SafeSave, NameNearThePathLimitLoadsAndSaves) {
   constexpr size_t kLength = 4090;
-  ScratchDirectory dir;
+  ScratchDir dir;
   // Directories of up to 200 bytes, then a file name of 220 to 250 bytes: the new file's
   // name beside it would take the path past the limit.
-  std::string path = dir.path();
+  std::string path = dir.Path();
   for (size_t left = kLength - path.size() - 1; left > 250; left = kLength - path.size() - 1) {
     path += "/" + std::string(std::min<size_t>(200, left - 221), 'D');
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
@@ -232,9 +233,9 @@ TEST(SafeSave, NameNearThePathLimitLoadsAndSaves) {
   ASSERT_EQ(path.size(), kLength);
   WriteBytes(path, kOldContent);
   SettingsRecord record;
-  EXPECT_EQ(RunCatching([&] { LoadConfigFile(path, record); }).number, 0);
+  EXPECT_EQ(RunCatching([&] { LoadConfigFile(path, record, RealFileSystem()); }).number, 0);
   EXPECT_EQ(record.bankruptMode, "old");
-  EXPECT_EQ(RunCatching([&] { SaveConfigFile(path, NewSettings()); }).number, 0);
+  EXPECT_EQ(RunCatching([&] { SaveConfigFile(path, NewSettings(), RealFileSystem()); }).number, 0);
   EXPECT_EQ(ReadBytes(path), kNewContent);
 }
 
@@ -254,7 +255,7 @@ TEST(SafeSave, FifoOrSocketIsAnUnavailableDeviceWithoutWaiting) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDirectory dir;
+    ScratchDir dir;
     const std::string path = dir / "MG.CFG";
     int listener = -1;
     if (c.socket) {
@@ -270,14 +271,14 @@ TEST(SafeSave, FifoOrSocketIsAnUnavailableDeviceWithoutWaiting) {
     SettingsRecord record;
     const Outcome outcome = RunCatching([&] {
       if (c.saving) {
-        SaveConfigFile(path, NewSettings());
+        SaveConfigFile(path, NewSettings(), RealFileSystem());
       } else {
-        LoadConfigFile(path, record);
+        LoadConfigFile(path, record, RealFileSystem());
       }
     });
     EXPECT_EQ(outcome.number, kDeviceUnavailable);
     EXPECT_EQ(outcome.place, c.place);
-    EXPECT_EQ(ListNames(dir.path()), "MG.CFG");
+    EXPECT_EQ(ListNames(dir.Path()), "MG.CFG");
     if (listener >= 0) close(listener);
   }
 }
@@ -285,10 +286,10 @@ TEST(SafeSave, FifoOrSocketIsAnUnavailableDeviceWithoutWaiting) {
 // A directory that cannot be flushed (EINVAL) is no failure; other flush failures are
 // reported (the fault matrix has them).
 TEST(SafeSave, DirectoryThatCannotBeFlushedIsNoFailure) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent);
   FailingFileSystem fs;
-  const size_t fault = fs.FailOn(Call::Fsync, EINVAL, dir.path(), 1);
+  const size_t fault = fs.FailOn(Call::Fsync, EINVAL, dir.Path(), 1);
   EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); }).number, 0);
   EXPECT_EQ(fs.fired(fault), 1);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);
@@ -298,7 +299,7 @@ TEST(SafeSave, DirectoryThatCannotBeFlushedIsNoFailure) {
 // (root, outside a locked-down sandbox); on a developer's machine, and where the mount is
 // refused, the same save with the full disk injected.
 TEST(SafeSave, FullDiskLeavesTheOldFileWhole) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   const std::string disk = dir / "disk";
   mkdir(disk.c_str(), 0755);
   const bool mounted =

@@ -181,7 +181,7 @@ class Matrix {
 
  private:
   struct Setup {
-    ScratchDirectory dir;
+    ScratchDir dir;
     FailingFileSystem fs;
   };
 
@@ -192,7 +192,7 @@ class Matrix {
       ASSERT_EQ(link((setup.dir / "MG.CFG").c_str(), (setup.dir / "copy").c_str()), 0);
     }
     if (where == Where::ClosedDirectory) setup.fs.FailOn(Call::OpenAt, EACCES, "/.MG.CFG.");
-    *pathPart = step.pathPart != nullptr ? step.pathPart : setup.dir.path();
+    *pathPart = step.pathPart != nullptr ? step.pathPart : setup.dir.Path();
   }
 
   // The file (and its second name) hold `expected`; the directory holds nothing else.
@@ -204,7 +204,7 @@ class Matrix {
     if (where == Where::HardLinked && ReadBytes(setup.dir / "copy") != content) {
       wrong << " the second name differs";
     }
-    const std::string names = ListNames(setup.dir.path());
+    const std::string names = ListNames(setup.dir.Path());
     const std::string wanted = where == Where::HardLinked ? "MG.CFG copy" : "MG.CFG";
     if (!strayAllowed && names != wanted) wrong << " names \"" << names << "\"";
     return wrong.str();

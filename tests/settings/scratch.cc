@@ -1,9 +1,8 @@
-// Test helpers: scratch directories, byte files, fatal outcomes, dropping privileges.
+// Test helpers: the current directory, byte files, fatal outcomes, dropping privileges.
 #include "scratch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -17,40 +16,6 @@
 #include <vector>
 
 namespace dezaridu {
-namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int type, struct FTW*) {
-  if (type == FTW_DP) {
-    rmdir(path);
-  } else {
-    unlink(path);
-  }
-  return 0;
-}
-
-int OpenUp(const char* path, const struct stat*, int type, struct FTW*) {
-  if (type == FTW_D || type == FTW_DNR) chmod(path, 0700);
-  return 0;
-}
-
-}  // namespace
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = testing::TempDir() + "dezaridu-settings-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
-  // The unprivileged cases create files here too.
-  chmod(path_.c_str(), 0777);
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  nftw(path_.c_str(), OpenUp, 16, FTW_PHYS);
-  nftw(path_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-std::string ScratchDirectory::operator/(std::string_view relative) const {
-  return path_ + "/" + std::string(relative);
-}
 
 CurrentDirectory::CurrentDirectory(const std::string& directory)
     : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {

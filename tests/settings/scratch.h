@@ -8,27 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "e2e/scratch_dir.h"
 #include "support/fatal_error.h"
 
 namespace dezaridu {
 
 // A fresh directory, open to every user, removed with everything in it at the end.
-class ScratchDirectory {
- public:
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+using e2e::ScratchDir;
 
-  const std::string& path() const { return path_; }
-  // `relative` inside the directory.
-  std::string operator/(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
-
-// Makes `directory` the current one until it goes away, then returns to the one before.
 class CurrentDirectory {
  public:
   explicit CurrentDirectory(const std::string& directory);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_system.h"
 #include "scratch.h"
 #include "settings/failing_places.h"
 #include "settings/file_system.h"
@@ -73,7 +74,7 @@ TEST(ReadTextLine, FollowsTheGameByteRules) {
       {"CR LF split across reads", longLine + "\r\nnext"s, {longLine, "next"}},
       {"LF CR split across reads", longLine + "\n\rz\r"s, {longLine + "\n\rz"}},
   };
-  ScratchDirectory dir;
+  ScratchDir dir;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
     WriteBytes(dir / "f", c.bytes);
@@ -85,7 +86,7 @@ TEST(ReadTextLine, FollowsTheGameByteRules) {
 }
 
 TEST(ReadTextLine, ReadsALineOfManyBuffersWhole) {
-  ScratchDirectory dir;
+  ScratchDir dir;
   std::string line(3 * 1000 * 1000 + 7, 'q');
   for (size_t i = 0; i < line.size(); i += 4099) line[i] = static_cast<char>(0x80 + i % 100);
   WriteBytes(dir / "f", line + "\r\nsecond\r\n");
@@ -99,7 +100,7 @@ TEST(ReadTextLine, LineTooLongForMemoryIsOutOfStringSpace) {
 #if UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
-  ScratchDirectory dir;
+  ScratchDir dir;
   constexpr size_t kLineBytes = 96 * 1000 * 1000;
   WriteBytes(dir / "f", std::string(kLineBytes, 'x') + "\r\n");
   const auto limitAddressSpace = [] {
@@ -134,7 +135,7 @@ TEST(WriteTextLine, WritesTheBytesUnchangedThenCrLf) {
       {"trailing blanks stay", {"NAME   "}, "NAME   \r\n"s},
       {"nothing for no lines", {}, ""s},
   };
-  ScratchDirectory dir;
+  ScratchDir dir;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.rule);
     WriteBytes(dir / "f", "old content that must go\r\n");

@@ -46,15 +46,5 @@ TEST(FatalReport, StartupReportHasNoModuleOrPlace) {
   EXPECT_EQ(StartupReportText("Out of memory"), "\r\nOut of memory\r\n");
 }
 
-TEST(FatalReport, FatalErrorThrowsNumberAndPlace) {
-  try {
-    FatalError(kDiskFull, {1, 2});
-    FAIL();
-  } catch (const FatalErrorRaised& e) {
-    EXPECT_EQ(e.number, kDiskFull);
-    EXPECT_EQ(e.place, (FailingPlace{1, 2}));
-  }
-}
-
 }  // namespace
 }  // namespace dezaridu

@@ -8,6 +8,7 @@
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
 #include "editor/field_table.h"
+#include "settings/file_names.h"
 #include "settings/settings_record.h"
 
 namespace dezaridu {
@@ -16,19 +17,15 @@ namespace dezaridu {
 // removed, a-z upper-cased and every other byte left as it is.
 std::string CommandLineText(std::span<const char* const> arguments);
 // The same without the upper-casing: the file of this spelling is looked for first after
-// the upper-cased one.
+// the upper-cased one (FileName::typed).
 std::string CommandLineAsTyped(std::span<const char* const> arguments);
-
-// Copies the edited texts back: fields 1-6 and 8-17 as they are; field 7 "B" exactly
-// gives "BANKRUPT", anything else "NOBANKRUPT".
-void StoreBack(const FieldTable& fields, SettingsRecord& record);
 
 class FileSystem;
 
 // Runs every step of the run on `screen` with keys from `keys`, presenting the screen on
 // `display` where it must be seen before the run goes on, the files through `files`; ends
 // through EndProgram (usage text, or after saving) or FatalError. Never returns.
-[[noreturn]] void RunEditor(const std::string& commandLine, ScreenBuffer& screen, KeySource& keys,
+[[noreturn]] void RunEditor(const FileName& commandLine, ScreenBuffer& screen, KeySource& keys,
                             Display& display, FileSystem& files);
 
 }  // namespace dezaridu

@@ -1,6 +1,6 @@
 // The prepared hand-back on a pseudo-terminal: what it writes for each place, the modes it
 // puts back, and a terminal that stopped reading.
-#include "support/hand_back.h"
+#include "platform/posix/hand_back.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/file_names.h"
 #include "settings/file_system.h"
 
 namespace dezaridu {
@@ -22,13 +23,13 @@ inline bool CanHoldLines(const struct stat& info) {
 
 // The length of the file `name` in bytes. A missing file is created empty; an existing one
 // is opened read-write, else write-only, else read-only, and keeps its content.
-std::uint64_t ProbeFile(std::string_view name, FileSystem& fs);
+std::uint64_t ProbeFile(const FileName& name, FileSystem& fs);
 
 // A file open for reading, read through a buffer.
 class TextReader {
  public:
   // Opens `name` for reading; a missing file is "File not found" and is not created.
-  static TextReader OpenForReading(std::string_view name, FileSystem& fs);
+  static TextReader OpenForReading(const FileName& name, FileSystem& fs);
 
   // The next line: CR (and one LF right after it) ends it, an LF is text and so is a CR
   // right after a run of LFs, NUL is dropped, Ctrl-Z and the end of the file end it. A line
@@ -39,13 +40,14 @@ class TextReader {
   void Close();
 
  private:
-  TextReader(OpenFile file, std::uint64_t length);
+  TextReader(OpenFile file, std::uint64_t length, FileRole role);
   bool HasByte();
   void Refill();
   void ReserveForLongLine(std::string& line) const;
 
   OpenFile file_;
-  std::uint64_t length_ = 0;    // as the file was when opened: a hint for long lines
+  std::uint64_t length_ = 0;  // as the file was when opened: a hint for long lines
+  FileRole role_;
   std::uint64_t consumed_ = 0;  // bytes taken from the file into the buffer so far
   std::vector<char> buffer_;
   size_t next_ = 0;
@@ -59,7 +61,7 @@ class TextWriter {
  public:
   // Opens `name` for writing without cutting anything yet (a missing file is created
   // empty): a refusal ends the run here, before anything is written.
-  static TextWriter OpenForWriting(std::string_view name, FileSystem& fs);
+  static TextWriter OpenForWriting(const FileName& name, FileSystem& fs);
 
   // Adds `text` unchanged, then CR LF.
   void WriteTextLine(std::string_view text);
@@ -68,12 +70,14 @@ class TextWriter {
   void Close();
 
  private:
-  TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target);
+  TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target,
+             FileRole role);
 
   FileSystem* fs_;
   OpenFile file_;
   struct stat info_;
   std::string target_;  // the path to replace: a symbolic link's final target
+  FileRole role_;
   std::string content_;
 };
 

@@ -1,5 +1,5 @@
 // The terminal: raw keys, the screen's bytes, the report and the way back.
-#include "console/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,6 +16,8 @@
 #include <new>
 
 #include "console/key_decoder.h"
+#include "platform/posix/signals.h"
+#include "platform/posix/write_all.h"
 #include "support/termination.h"
 
 namespace dezaridu {
@@ -25,20 +27,6 @@ bool EnvironmentHas(const char* name) { return std::getenv(name) != nullptr; }
 
 // Waits for a terminal that takes output slowly until the run is to end.
 bool RunGoesOn() { return !TerminationRequested(); }
-
-// Writes all of `bytes` to a file or a terminal that is not the screen (the report).
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR && !TerminationRequested()) {
-      continue;
-    } else {
-      return;
-    }
-  }
-}
 
 }  // namespace
 
@@ -245,7 +233,7 @@ void Terminal::TakeAnswer(TerminalAnswer answer) {
 
 void Terminal::WriteReport(std::string_view text) {
   if (setup_.screenFd < 0 || setup_.screenFd != setup_.reportFd) {
-    WriteAll(setup_.reportFd, text);
+    WriteAllToFd(setup_.reportFd, text);
     return;
   }
   // The screen's terminal went away, or stopped reading when the run was to end.

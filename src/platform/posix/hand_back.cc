@@ -1,5 +1,5 @@
 // Only async-signal-safe calls below: write, poll, fcntl, tcsetattr, clock_gettime.
-#include "support/hand_back.h"
+#include "platform/posix/hand_back.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -21,7 +21,7 @@ long long NowMilliseconds() {
   return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-WriteResult WriteAll(int fd, std::string_view bytes, bool (*patient)()) {
+WriteResult WriteNonBlocking(int fd, std::string_view bytes, bool (*patient)()) {
   long long deadline = -1;
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
@@ -52,10 +52,10 @@ WriteResult WriteAll(int fd, std::string_view bytes, bool (*patient)()) {
 
 WriteResult WriteToTerminal(int fd, bool ownDescription, std::string_view bytes,
                             bool (*patient)()) {
-  if (ownDescription) return WriteAll(fd, bytes, patient);
+  if (ownDescription) return WriteNonBlocking(fd, bytes, patient);
   const int flags = fcntl(fd, F_GETFL);
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
-  const WriteResult result = WriteAll(fd, bytes, patient);
+  const WriteResult result = WriteNonBlocking(fd, bytes, patient);
   if (flags >= 0 && !(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags);
   return result;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "settings/failing_places.h"
 #include "settings/file_system.h"
 
 namespace dezaridu {
@@ -15,7 +16,8 @@ namespace dezaridu {
 // flushed and renamed over it, keeping its permission bits and, where allowed, its owner
 // and group; any failure leaves the old file whole. Devices, FIFOs, files with more links,
 // and files in directories that take no new file are rewritten in place. Closes `file`.
+// Failures report the places of the file of `role`.
 void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
-                      const std::string& target, std::string_view content);
+                      const std::string& target, std::string_view content, FileRole role);
 
 }  // namespace dezaridu

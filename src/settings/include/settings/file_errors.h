@@ -13,6 +13,11 @@ enum class FileStep { Probe, OpenRead, OpenWrite, Transfer };
 // The error number (fatal_error.h) for host error `error` during `step`.
 int FileErrorNumber(FileStep step, int error);
 
+// True when `error` says the host refused this access to the file (permissions, a
+// write-protected medium, a file in use or locked): a step with another access to try
+// (less of it, or saving in place) tries it.
+bool IsAccessRefusal(int error);
+
 // Ends the run with the message for host error `error` during `step`, at `place`.
 [[noreturn]] void FailFileStep(FileStep step, int error, FailingPlace place);
 

@@ -11,7 +11,7 @@
 #include "console/key_source.h"
 #include "console/renderer.h"
 #include "console/screen_buffer.h"
-#include "support/hand_back.h"
+#include "platform/posix/hand_back.h"
 
 namespace dezaridu {
 

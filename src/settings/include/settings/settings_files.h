@@ -4,23 +4,21 @@
 
 #include <string>
 
+#include "settings/file_names.h"
 #include "settings/settings_record.h"
 
 namespace dezaridu {
 
 class FileSystem;
-FileSystem& RealFileSystem();
 
-// Members 1-7 from the file named `name` (the command-line text); a missing file is created
+// Members 1-7 from the file named `name` (from the command line); a missing file is created
 // empty, an empty one leaves the members as they are, fewer than seven lines is fatal.
-void LoadConfigFile(const std::string& name, SettingsRecord& record,
-                    FileSystem& fs = RealFileSystem());
+void LoadConfigFile(const FileName& name, SettingsRecord& record, FileSystem& fs);
 // Members 1-7 as seven CR LF lines; the old file is replaced only once the new one is whole.
-void SaveConfigFile(const std::string& name, const SettingsRecord& record,
-                    FileSystem& fs = RealFileSystem());
+void SaveConfigFile(const FileName& name, const SettingsRecord& record, FileSystem& fs);
 // The ten comments from "MG.TXT" in the current directory, as LoadConfigFile does.
-void LoadCommentsFile(SettingsRecord& record, FileSystem& fs = RealFileSystem());
+void LoadCommentsFile(SettingsRecord& record, FileSystem& fs);
 // The ten comments as ten CR LF lines, only when the first winning comment is not empty.
-void SaveCommentsFile(const SettingsRecord& record, FileSystem& fs = RealFileSystem());
+void SaveCommentsFile(const SettingsRecord& record, FileSystem& fs);
 
 }  // namespace dezaridu

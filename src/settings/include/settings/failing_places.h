@@ -9,6 +9,15 @@ namespace dezaridu {
 // The same operation on "MG.TXT" reports this segment, so the operator can tell the files apart.
 constexpr std::uint16_t kCommentsFileSegment = 0x0031;
 
+// Which of the two settings files an operation works on.
+enum class FileRole { Config, Comments };
+
+// `place` as the operation on the file of `role` reports it.
+constexpr FailingPlace On(FileRole role, FailingPlace place) {
+  if (role == FileRole::Comments) place.segment = kCommentsFileSegment;
+  return place;
+}
+
 // File names.
 // The name holds a character that names may not hold, or is empty.
 constexpr FailingPlace kPlaceNameRefused{0x0030, 0x0001};
@@ -57,7 +66,7 @@ constexpr FailingPlace kPlaceReadNotAFile{0x0030, 0x0027};
 // Opening the existing file for writing (nothing is written yet), or creating it.
 constexpr FailingPlace kPlaceWriteOpen{0x0030, 0x0030};
 // Taking the kind, link count and owner of the file opened for writing.
-constexpr FailingPlace kPlaceWriteLength{0x0030, 0x0031};
+constexpr FailingPlace kPlaceWriteFileStatus{0x0030, 0x0031};
 // Following a symbolic link to the file it names.
 constexpr FailingPlace kPlaceWriteLink{0x0030, 0x0032};
 // No memory left to collect the lines to write.

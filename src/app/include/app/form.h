@@ -22,4 +22,8 @@ void DrawForm(ScreenBuffer& screen);
 // hand its record over instead of copying a setting of any length.
 FieldTable BuildFieldTable(SettingsRecord record);
 
+// A record of the edited texts: fields 1-6 and 8-17 as they are; field 7 "B" exactly
+// gives "BANKRUPT", anything else "NOBANKRUPT".
+SettingsRecord StoreBack(const FieldTable& fields);
+
 }  // namespace dezaridu

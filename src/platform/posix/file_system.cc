@@ -1,5 +1,5 @@
 // The host's file system calls, each made once: callers decide about interruptions.
-#include "settings/file_system.h"
+#include "platform/posix/file_system.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -151,25 +151,6 @@ int PosixFileSystem::ListDirectory(const std::string& path, std::vector<std::str
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;
   return fs;
-}
-
-OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
-  if (this != &other) {
-    Close();
-    fs_ = other.fs_;
-    fd_ = other.fd_;
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
-OpenFile::~OpenFile() { Close(); }
-
-int OpenFile::Close() {
-  if (fd_ < 0) return 0;
-  const int fd = fd_;
-  fd_ = -1;
-  return fs_->Close(fd) == 0 ? 0 : errno;
 }
 
 }  // namespace dezaridu

@@ -1,6 +1,6 @@
 // The terminal on a pseudo-terminal pair: modes, keys, the screen's bytes, the report and
 // the way back.
-#include "console/terminal.h"
+#include "platform/posix/terminal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,15 +16,15 @@
 #include <functional>
 #include <string>
 
-#include "console/emulator.h"
 #include "console/screen_check.h"
+#include "platform/posix/signals.h"
 #include "support/fatal_error.h"
 #include "support/termination.h"
 
 namespace dezaridu {
 namespace {
 
-using testing::Emulator;
+using e2e::VirtualTerminal;
 using testing::ShowsScreen;
 
 // What every hand-back ends with after the set-up: keypad, cursor keys and Alt as found.
@@ -40,7 +40,6 @@ class PtyPair {
     close(master_);
     close(slave_);
   }
-  int master() const { return master_; }
   int slave() const { return slave_; }
   TerminalSetup Setup() const {
     TerminalSetup setup;
@@ -139,7 +138,7 @@ TEST(TerminalTest, UpdateSendsTheScreenAndRestoreHandsTheTerminalBack) {
   screen.LocateCursor(3, 35, 1, 6, 7);
   terminal.Update();
   pty.ReadUntil([&](const std::string& bytes) {
-    Emulator check(kScreenRows, kScreenColumns);
+    VirtualTerminal check(kScreenRows, kScreenColumns);
     check.Feed(bytes);
     return ShowsScreen(check, screen, true) == true;
   });
@@ -180,11 +179,12 @@ TEST(TerminalTest, ReportGoesBelowTheScreenAndTheLineEndFollowsIt) {
         pty.ReadUntil([&](const std::string& b) { return EndsWith(b, c.handBackEnd); });
     ASSERT_TRUE(EndsWith(bytes, c.handBackEnd)) << bytes;
     EXPECT_EQ(bytes.find("not shown"), std::string::npos);
-    Emulator shown(kScreenRows, kScreenColumns);
+    VirtualTerminal shown(kScreenRows, kScreenColumns);
     shown.Feed(bytes);
     std::string rows;
     for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) rows += shown.At(row, column).text;
+      for (int column = 1; column <= kScreenColumns; ++column)
+        rows += shown.CellAt(row, column).text;
       rows += '\n';
     }
     const std::string firstLine = c.report.substr(2, c.report.find('\r', 2) - 2);
