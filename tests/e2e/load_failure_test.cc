@@ -22,6 +22,26 @@ Files Contents(const ScratchDir& dir) {
   return files;
 }
 
+// Runs the editor on `name` in `dir`, its report going to a file, and checks that the run
+// ends with `message` before the form is drawn.
+void ExpectLoadFailure(const ScratchDir& dir, const std::string& name, const std::string& message) {
+  ScratchDir out;
+  SessionOptions options;
+  options.argv = {DEZARIDU_BINARY, name};
+  options.workingDirectory = dir.Path();
+  options.standardOutput = Stream::ToFile(out.PathOf("report.txt"));
+  PtySession session(options);
+  auto status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Dump();
+  EXPECT_EQ(status->Describe(), "exit 1");
+  EXPECT_TRUE(std::regex_match(
+      out.Read("report.txt").value_or(""),
+      std::regex("\r\n" + message + " in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
+      << out.Read("report.txt").value_or("");
+  // The title is up, the form is not.
+  EXPECT_EQ(session.Screen().RowText(3), "") << session.Dump();
+}
+
 TEST(LoadFailure, EndsBeforeTheFormWithTheMessageAndCreatesNothing) {
   const std::string sevenLines = "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
   struct {
@@ -45,23 +65,8 @@ TEST(LoadFailure, EndsBeforeTheFormWithTheMessageAndCreatesNothing) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    ScratchDir out;
     for (const auto& [name, bytes] : c.before) dir.Write(name, bytes);
-    SessionOptions options;
-    options.argv = {DEZARIDU_BINARY, c.name};
-    options.workingDirectory = dir.Path();
-    options.standardOutput = Stream::ToFile(out.PathOf("report.txt"));
-    PtySession session(options);
-    auto status = session.WaitForExit();
-    ASSERT_TRUE(status) << session.Dump();
-    EXPECT_EQ(status->Describe(), "exit 1");
-    EXPECT_TRUE(
-        std::regex_match(out.Read("report.txt").value_or(""),
-                         std::regex("\r\n" + c.message +
-                                    " in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << out.Read("report.txt").value_or("");
-    // The title is up, the form is not.
-    EXPECT_EQ(session.Screen().RowText(3), "") << session.Dump();
+    ExpectLoadFailure(dir, c.name, c.message);
     EXPECT_EQ(Contents(dir), c.before);
   }
 }
@@ -80,23 +85,9 @@ TEST(LoadFailure, FifoIsAnUnavailableDeviceAndNeverWaitedOn) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
-    ScratchDir out;
     for (const auto& [name, bytes] : c.regular) dir.Write(name, bytes);
     ASSERT_EQ(mkfifo(dir.PathOf(c.fifo).c_str(), 0666), 0);
-    SessionOptions options;
-    options.argv = {DEZARIDU_BINARY, "mg.cfg"};
-    options.workingDirectory = dir.Path();
-    options.standardOutput = Stream::ToFile(out.PathOf("report.txt"));
-    PtySession session(options);
-    auto status = session.WaitForExit();
-    ASSERT_TRUE(status) << session.Dump();
-    EXPECT_EQ(status->Describe(), "exit 1");
-    EXPECT_TRUE(std::regex_match(
-        out.Read("report.txt").value_or(""),
-        std::regex(
-            "\r\nDevice unavailable in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << out.Read("report.txt").value_or("");
-    EXPECT_EQ(session.Screen().RowText(3), "") << session.Dump();
+    ExpectLoadFailure(dir, "mg.cfg", "Device unavailable");
     struct stat info {};
     ASSERT_EQ(lstat(dir.PathOf(c.fifo).c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));

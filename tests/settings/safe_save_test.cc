@@ -27,17 +27,6 @@ namespace dezaridu {
 namespace {
 
 constexpr char kOldContent[] = "old\r\nold\r\nold\r\nold\r\nold\r\nold\r\nold\r\n";
-constexpr char kNewContent[] = "new\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\n";
-
-SettingsRecord NewSettings() {
-  SettingsRecord record;
-  for (std::string* member :
-       {&record.bbsFilePath, &record.bbsName, &record.sysopFirstName, &record.sysopLastName,
-        &record.playsPerDay, &record.jokerProbability, &record.bankruptMode}) {
-    *member = "new";
-  }
-  return record;
-}
 
 ino_t InodeOf(const std::string& path) {
   struct stat info {};

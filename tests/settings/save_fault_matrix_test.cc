@@ -23,22 +23,11 @@
 namespace dezaridu {
 namespace {
 
-constexpr char kNewContent[] = "new\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\n";
 // Longer than the new content, so that writing in place must cut a tail away.
 constexpr char kLongerOld[] =
     "old line\r\nold line\r\nold line\r\nold line\r\nold line\r\nold line\r\nold line\r\n";
 // Shorter, so that writing in place makes the file grow.
 constexpr char kShorterOld[] = "o\r\no\r\no\r\no\r\no\r\no\r\no\r\n";
-
-SettingsRecord NewSettings() {
-  SettingsRecord record;
-  for (std::string* member :
-       {&record.bbsFilePath, &record.bbsName, &record.sysopFirstName, &record.sysopLastName,
-        &record.playsPerDay, &record.jokerProbability, &record.bankruptMode}) {
-    *member = "new";
-  }
-  return record;
-}
 
 // What the file holds after a case.
 enum class Content { Old, New, NewThenOldTail };

@@ -61,6 +61,16 @@ std::string ListNames(const std::string& directory) {
   return joined;
 }
 
+SettingsRecord NewSettings() {
+  SettingsRecord record;
+  for (std::string* member :
+       {&record.bbsFilePath, &record.bbsName, &record.sysopFirstName, &record.sysopLastName,
+        &record.playsPerDay, &record.jokerProbability, &record.bankruptMode}) {
+    *member = "new";
+  }
+  return record;
+}
+
 Outcome RunCatching(const std::function<void()>& action) {
   try {
     action();

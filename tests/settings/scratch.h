@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "e2e/scratch_dir.h"
+#include "settings/settings_record.h"
 #include "support/fatal_error.h"
 
 namespace dezaridu {
@@ -32,6 +33,10 @@ std::string ReadBytes(const std::string& path);
 bool Exists(const std::string& path);
 // The entry names of a directory, sorted.
 std::string ListNames(const std::string& directory);
+
+// The seven settings each "new", and the configuration file they make.
+SettingsRecord NewSettings();
+constexpr char kNewContent[] = "new\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\n";
 
 // What an action ended with: error number 0 when it raised no fatal error.
 struct Outcome {
