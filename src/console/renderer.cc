@@ -417,13 +417,18 @@ std::string Renderer::PushKeyboardFlags() {
   return std::string(seq::kPushKeyboardFlags);
 }
 
-std::string Renderer::HandBack() {
+std::string Renderer::HandBackBytes() const {
   std::string out(seq::kShowCursor);
   if (shapeChanged_) out += options_.linuxCursor ? seq::kLinuxDefaultCursor : seq::kDefaultCursor;
   if (cursorColour_ >= 0) out += seq::kDefaultCursorColour;
   out += seq::kResetAttributes;
   if (keyboardFlagsPushed_) out += seq::kPopKeyboardFlags;
   if (setUp_) out += seq::kModesOff;
+  return out;
+}
+
+std::string Renderer::HandBack() {
+  std::string out = HandBackBytes();
   cursorVisible_ = true;
   cursorShape_ = CursorShape::TerminalDefault;
   shapeChanged_ = false;

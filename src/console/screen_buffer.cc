@@ -65,7 +65,8 @@ void ScreenBuffer::NewLine() {
 void ScreenBuffer::PrintText(std::string_view text) {
   const int room = pendingWrap_ ? 0 : kScreenColumns - cursor_.column + 1;
   if (cursor_.column > 1 && static_cast<int>(text.size()) > room) NewLine();
-  // A row's worth at a time: each character as Put would write it, without its tests.
+  // A row's worth at a time, each character in the cell and colours a write of its own
+  // would give it.
   const Cell pen{' ', static_cast<std::uint8_t>(colours_.foreground),
                  static_cast<std::uint8_t>(colours_.background)};
   while (!text.empty()) {

@@ -148,9 +148,8 @@ void Terminal::WriteScreen(std::string_view bytes) {
 
 void Terminal::PrepareHandBack() {
   if (setup_.screenFd < 0) return;
-  // On a copy: this renderer goes on drawing.
-  Renderer handingBack = renderer_;
-  plan_.SetBytes(handingBack.HandBack());
+  // The renderer goes on drawing: only the bytes are taken now.
+  plan_.SetBytes(renderer_.HandBackBytes());
   // The shell's prompt starts on a line of its own.
   plan_.SetLineEndNeeded(renderer_.CursorColumn() != 1);
 }

@@ -61,6 +61,8 @@ class Renderer {
   // and colour when the program ever changed them, attributes reset, and every mode that
   // SetUp switched on switched off or restored.
   std::string HandBack();
+  // The bytes HandBack would send now, the renderer left as it is.
+  std::string HandBackBytes() const;
 
  private:
   enum class CursorShape { TerminalDefault, Underline, Block };
