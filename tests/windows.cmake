@@ -54,3 +54,7 @@ dezaridu_add_test(editor_tests
   SOURCES editor/field_editor_keys_test.cc editor/field_editor_session_test.cc
   LIBS dezaridu_editor
 )
+dezaridu_add_test(platform_tests
+  SOURCES platform/windows/console_keys_test.cc
+  LIBS dezaridu_platform
+)
