@@ -55,6 +55,9 @@ dezaridu_add_test(editor_tests
   LIBS dezaridu_editor
 )
 dezaridu_add_test(platform_tests
-  SOURCES platform/windows/console_cells_test.cc platform/windows/console_keys_test.cc
+  SOURCES
+    platform/windows/command_line_test.cc
+    platform/windows/console_cells_test.cc
+    platform/windows/console_keys_test.cc
   LIBS dezaridu_platform
 )
