@@ -110,7 +110,7 @@ std::string PcKeyOf(const ConsoleKeyEvent& event) {
     return shift ? Extended(pc::kShiftTab) : std::string(1, pc::kTab);
   }
   if (scan == kScanScrollLock) return {};
-  if (alt) return ctrl ? std::string{} : Extended(AltCode(scan));
+  if (alt) return Extended(AltCode(scan));
   return Typed(event.character);
 }
 

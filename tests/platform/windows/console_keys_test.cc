@@ -126,7 +126,7 @@ TEST(ConsoleKeysTest, AltWithLettersAndDigitsByScanCode) {
       {"Alt-semicolon", {true, 39, u';', kLeftAlt}, ""},
       {"Alt-Enter", {true, 28, u'\r', kLeftAlt}, ""},
       {"Alt-Esc", {true, 1, u'\x1b', kLeftAlt}, ""},
-      {"Ctrl-Alt-A, no character", {true, 30, 0, kLeftCtrl | kLeftAlt}, ""},
+      {"Ctrl-Alt-A, no character: Alt first", {true, 30, 0, kLeftCtrl | kLeftAlt}, Ext(30)},
   });
 }
 
