@@ -92,6 +92,17 @@ std::string_view Cp437Utf8(std::uint8_t byte) {
   return {g.bytes, g.length};
 }
 
+char16_t Cp437Unicode(std::uint8_t byte) { return CodePoint(byte); }
+
+std::optional<std::uint8_t> Cp437Typed(char16_t character) {
+  if (character == 0) return std::nullopt;
+  if (character < 0x80) return static_cast<std::uint8_t>(character);
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    if (kHigh[byte - 0x80] == character) return static_cast<std::uint8_t>(byte);
+  }
+  return std::nullopt;
+}
+
 char Cp437Ascii(std::uint8_t byte) {
   if (byte < 0x20) return kLowAscii[byte];
   if (byte < 0x7F) return static_cast<char>(byte);

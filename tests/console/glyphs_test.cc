@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace dezaridu {
@@ -55,6 +56,35 @@ TEST(GlyphsTest, NoByteBecomesAControlCharacter) {
       EXPECT_EQ(seen.find(std::string(utf8) + '|'), std::string::npos) << byte;
       seen += std::string(utf8) + '|';
     }
+  }
+}
+
+TEST(GlyphsTest, TypedCharactersBecomeTheirBytes) {
+  const struct {
+    char16_t typed;
+    std::optional<std::uint8_t> byte;
+  } kCases[] = {
+      {u'A', 0x41},
+      {u'~', 0x7E},
+      {u'\x01', 0x01},
+      {u'\x7F', 0x7F},
+      {u'\u00E9', 0x82},
+      {u'\u00C7', 0x80},
+      {u'\u00A0', 0xFF},
+      {u'\u2591', 0xB0},
+      {u'\0', std::nullopt},
+      {u'\u263A', std::nullopt},
+      {u'\u20AC', std::nullopt},
+      {u'\u2302', std::nullopt},
+      {u'\xD83D', std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Cp437Typed(c.typed), c.byte) << static_cast<int>(c.typed);
+  }
+  // Every glyph of 128-255 typed gives its byte back.
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    const auto b = static_cast<std::uint8_t>(byte);
+    EXPECT_EQ(Cp437Typed(Cp437Unicode(b)), b) << byte;
   }
 }
 

@@ -3,12 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace dezaridu {
 
 // UTF-8 of the glyph the PC shows for `byte`; never a control character (NUL is a blank).
 std::string_view Cp437Utf8(std::uint8_t byte);
+
+// The Unicode code point of the glyph the PC shows for `byte` (NUL as a space).
+char16_t Cp437Unicode(std::uint8_t byte);
+
+// The code page 437 byte of a character typed on a keyboard that delivers Unicode: ASCII,
+// control characters included, as it is; the letters and signs of 128-255 by their glyph.
+// nullopt for NUL and for what code page 437 cannot hold (the pictures of the control
+// codes too: typing one is no control key).
+std::optional<std::uint8_t> Cp437Typed(char16_t character);
 
 // A printable ASCII character (32-126) that stands in for the glyph of `byte`.
 char Cp437Ascii(std::uint8_t byte);

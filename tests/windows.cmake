@@ -1,0 +1,63 @@
+# The tests of the Windows build: the unit tests of the pure libraries, cross-built with
+# GoogleTest from Debian's sources and run under wine (the cross-compiling emulator). Tests
+# that need a pseudo-terminal, termios, a terminal emulator library or the POSIX file
+# system stay in the POSIX build.
+
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${DEZARIDU_GOOGLETEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googletest
+  EXCLUDE_FROM_ALL SYSTEM)
+
+# wine in a prefix of the build's own, never the user's ~/.wine: no display, no messages,
+# and no offer to install its .NET and browser engines.
+set(wine_prefix ${PROJECT_BINARY_DIR}/wine-prefix)
+set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+  DISPLAY=)
+
+# The prefix is made once, before any test, so that tests running side by side do not race
+# to make it.
+add_test(NAME wine_prefix
+  COMMAND ${CMAKE_COMMAND} -E env ${wine_environment} ${CMAKE_CROSSCOMPILING_EMULATOR}
+    wineboot --init)
+set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+# After the last test, the wait for wine's server to end: nothing of wine is left running.
+find_program(DEZARIDU_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine
+  NO_CMAKE_FIND_ROOT_PATH)
+if(DEZARIDU_WINESERVER)
+  add_test(NAME wine_server_end
+    COMMAND ${CMAKE_COMMAND} -E env ${wine_environment} ${DEZARIDU_WINESERVER} --wait)
+  set_tests_properties(wine_server_end PROPERTIES FIXTURES_CLEANUP wine)
+endif()
+
+# dezaridu_add_test(NAME SOURCES... LIBS ...): one GoogleTest binary, one CTest test. Each
+# test case of its own would start wine once per case, which costs more than the cases do.
+function(dezaridu_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} gtest gtest_main dezaridu_warnings)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${wine_environment}"
+    FIXTURES_REQUIRED wine TIMEOUT 300)
+endfunction()
+
+dezaridu_add_test(support_tests SOURCES support/fatal_error_test.cc LIBS dezaridu_support)
+dezaridu_add_test(console_tests
+  SOURCES
+    console/glyphs_test.cc
+    console/key_decoder_test.cc
+    console/key_reader_test.cc
+    console/screen_buffer_test.cc
+  LIBS dezaridu_console
+)
+dezaridu_add_test(editor_tests
+  SOURCES editor/field_editor_keys_test.cc editor/field_editor_session_test.cc
+  LIBS dezaridu_editor
+)
+dezaridu_add_test(platform_tests
+  SOURCES
+    platform/windows/command_line_test.cc
+    platform/windows/console_cells_test.cc
+    platform/windows/console_keys_test.cc
+  LIBS dezaridu_platform
+)
