@@ -500,7 +500,7 @@ class Run:
 
     def __init__(self, args, xserver, terminal, ending):
         self.args, self.x, self.terminal, self.ending = args, xserver, terminal, ending
-        self.spec = TERMINALS[terminal]
+        self.setup = TERMINALS[terminal]
         self.dir = tempfile.mkdtemp(prefix=f"realterm-{terminal}-{ending}-", dir=args.workdir)
         self.home = os.path.join(self.dir, "home")
         self.files = os.path.join(self.dir, "files")
@@ -513,16 +513,16 @@ class Run:
             f.write("".join(line + "\r\n" for line in CONFIG_LINES).encode("cp437"))
         with open(os.path.join(self.files, "MG.TXT"), "wb") as f:
             f.write("".join(line + "\r\n" for line in COMMENT_LINES).encode("cp437"))
-        for name, content in self.spec.get("files", {}).items():
+        for name, content in self.setup.get("files", {}).items():
             with open(os.path.join(self.home, name), "w") as f:
                 f.write(content)
-        if "putty_settings" in self.spec:
+        if "putty_settings" in self.setup:
             sessions = os.path.join(self.home, ".putty", "sessions")
             os.makedirs(sessions)
             with open(os.path.join(sessions, "Default%20Settings"), "w") as f:
-                for key, value in self.spec["putty_settings"].items():
+                for key, value in self.setup["putty_settings"].items():
                     f.write(f"{key}={value}\n")
-        if "SCREENDIR" in self.spec.get("env", {}):
+        if "SCREENDIR" in self.setup.get("env", {}):
             os.makedirs(os.path.join(self.home, "screens"), mode=0o700)
 
     def command(self):
@@ -530,8 +530,8 @@ class Run:
         script = 'cd "$1" && "$2" MG.CFG; echo $? > "$3"'
         inner = ["sh", "-c", script, "sh", self.files, self.args.editor,
                  os.path.join(self.dir, "status")]
-        argv = [a.replace("{home}", self.home) for a in self.spec["argv"]] + inner
-        if self.spec.get("session_bus"):
+        argv = [a.replace("{home}", self.home) for a in self.setup["argv"]] + inner
+        if self.setup.get("session_bus"):
             argv = ["dbus-run-session", "--"] + argv
         return argv
 
@@ -542,7 +542,7 @@ class Run:
         env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "DISPLAY": self.x.display,
                "HOME": self.home, "USER": pwd.getpwuid(os.getuid()).pw_name, "LANG": "C.UTF-8",
                "XDG_RUNTIME_DIR": runtime, "SHELL": "/bin/sh", "NO_AT_BRIDGE": "1"}
-        for key, value in self.spec.get("env", {}).items():
+        for key, value in self.setup.get("env", {}).items():
             env[key] = value.replace("{home}", self.home)
         return env
 
@@ -645,10 +645,10 @@ def table():
         return text
 
     rows = []
-    for name, spec in TERMINALS.items():
-        keys, notes = spec.get("keys", {}), spec.get("notes", {})
+    for name, entry in TERMINALS.items():
+        keys, notes = entry.get("keys", {}), entry.get("notes", {})
         checked = "CI, every run" if name in CI_TERMINALS else f"by hand, {HAND_RUN_DATE}"
-        rows.append((spec["label"], [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
+        rows.append((entry["label"], [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
                      checked))
     for label, keys, notes in DECODER_ROWS:
         rows.append((label, [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
@@ -678,11 +678,11 @@ def check_readme(path):
 
 
 def programs_of(terminal):
-    spec = TERMINALS[terminal]
-    programs = ["Xvfb", "xdotool", spec["argv"][0]]
-    if spec["argv"][0] == "xterm" and len(spec["argv"]) > 4:
-        programs.append(spec["argv"][4])  # the multiplexer inside it
-    if spec.get("session_bus"):
+    entry = TERMINALS[terminal]
+    programs = ["Xvfb", "xdotool", entry["argv"][0]]
+    if entry["argv"][0] == "xterm" and len(entry["argv"]) > 4:
+        programs.append(entry["argv"][4])  # the multiplexer inside it
+    if entry.get("session_bus"):
         programs.append("dbus-run-session")
     return programs
 
