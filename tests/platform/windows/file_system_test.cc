@@ -230,6 +230,48 @@ TEST(WindowsFiles, FileAnotherProgramHoldsWithoutSharingIsPermissionDenied) {
   EXPECT_EQ(ListNames(), "MG.CFG");
 }
 
+TEST(WindowsFiles, LockedFileIsPermissionDenied) {
+  TempDir dir;
+  WriteBytes("MG.CFG", kSevenLines);
+  HANDLE held =
+      CreateFileW(L"MG.CFG", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(held, 0, 0, 4096, 0));
+  HANDLE reader = CreateFileW(L"MG.CFG", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  char byte = 0;
+  DWORD got = 0;
+  const bool locked = !ReadFile(reader, &byte, 1, &got, nullptr);
+  CloseHandle(reader);
+  if (!locked) {
+    UnlockFile(held, 0, 0, 4096, 0);
+    CloseHandle(held);
+    GTEST_SKIP() << "locks are not kept between handles of one program here (wine)";
+  }
+  const Outcome load = Load("MG.CFG");
+  EXPECT_EQ(load.number, kPermissionDenied);
+  EXPECT_EQ(load.place, kPlaceReadLine);
+  UnlockFile(held, 0, 0, 4096, 0);
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes("MG.CFG"), kSevenLines);
+}
+
+TEST(WindowsFiles, FileWithAnotherNameIsWrittenInPlace) {
+  TempDir dir;
+  WriteBytes("MG.CFG", kSevenLines);
+  if (!CreateHardLinkW(L"OTHER.CFG", L"MG.CFG", nullptr)) {
+    GTEST_SKIP() << "this file system has no hard links";
+  }
+  SettingsRecord record = Loaded("MG.CFG");
+  record.playsPerDay = "9";
+  ASSERT_EQ(Save("MG.CFG", record).number, 0);
+  for (const char* name : {"MG.CFG", "OTHER.CFG"}) {
+    EXPECT_EQ(ReadBytes(name), "p\r\nb\r\nf\r\nl\r\n9\r\n100\r\nBANKRUPT\r\n") << name;
+  }
+  EXPECT_EQ(ListNames(), "MG.CFG OTHER.CFG");
+}
+
 TEST(WindowsFiles, DriveThatDoesNotExistIsAnUnavailableDevice) {
   const char drive = MissingDrive();
   if (drive == 0) GTEST_SKIP() << "every drive letter is in use";
@@ -273,6 +315,13 @@ TEST(WindowsFiles, NamesWithDrivesAndEitherSeparator) {
     EXPECT_EQ(ReadBytes("Bbs\\MG.CFG"), "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nNEW\r\n");
     EXPECT_EQ(ListNames(), "Bbs");
   }
+}
+
+TEST(WindowsFiles, NamesAreCodePage437) {
+  TempDir dir;
+  ASSERT_EQ(Save("\x80\x82\xe1.CFG").number, 0);
+  EXPECT_NE(GetFileAttributesW(L"\u00C7\u00E9\u00DF.CFG"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ListNames(), "\x80\x82\xe1.CFG");
 }
 
 TEST(WindowsFiles, MissingDirectoryIsPathNotFoundBeforeAnythingIsMade) {
