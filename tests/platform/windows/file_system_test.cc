@@ -315,6 +315,10 @@ TEST(WindowsFiles, NamesWithDrivesAndEitherSeparator) {
     EXPECT_EQ(ReadBytes("Bbs\\MG.CFG"), "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nNEW\r\n");
     EXPECT_EQ(ListNames(), "Bbs");
   }
+  // A drive letter alone: the current directory of that drive.
+  ASSERT_EQ(Save(here.substr(0, 2) + "TOP.CFG").number, 0);
+  EXPECT_EQ(ReadBytes("TOP.CFG"), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ListNames(), "Bbs TOP.CFG");
 }
 
 TEST(WindowsFiles, NamesAreCodePage437) {
