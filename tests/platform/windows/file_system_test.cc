@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/memory_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/settings_files.h"
@@ -501,6 +502,21 @@ TEST(WindowsFiles, ASaveThatFailsAnywhereLeavesTheOldFileOrTheNewOne) {
       if (fs.calls() < failing) break;  // the save ended before the failing call
     }
   }
+}
+
+// The in-memory file system of the whole-run tests holds the files the same way here.
+TEST(WindowsFiles, InMemoryFilesLoadAndSave) {
+  MemoryFileSystem fs;
+  fs.Put("MG.CFG", kSevenLines);
+  SettingsRecord record;
+  ASSERT_EQ(RunCatching([&] { LoadConfigFile("MG.CFG", record, fs); }).number, 0);
+  ASSERT_EQ(RunCatching([&] { LoadCommentsFile(record, fs); }).number, 0);
+  record.comments[0] = "won";
+  ASSERT_EQ(RunCatching([&] { SaveConfigFile("MG.CFG", record, fs); }).number, 0);
+  ASSERT_EQ(RunCatching([&] { SaveCommentsFile(record, fs); }).number, 0);
+  EXPECT_EQ(fs.Get("MG.CFG"), kSevenLines);
+  EXPECT_EQ(fs.Get("MG.TXT"), "won\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(fs.Names(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
 }
 
 TEST(WindowsFiles, GetLastErrorTableGivesEachStepItsMessage) {
