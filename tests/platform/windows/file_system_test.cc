@@ -14,6 +14,7 @@
 #include "fakes/memory_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
+#include "settings/file_names.h"
 #include "settings/settings_files.h"
 #include "support/fatal_error.h"
 
@@ -327,6 +328,26 @@ TEST(WindowsFiles, NamesAreCodePage437) {
   ASSERT_EQ(Save("\x80\x82\xe1.CFG").number, 0);
   EXPECT_NE(GetFileAttributesW(L"\u00C7\u00E9\u00DF.CFG"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ListNames(), "\x80\x82\xe1.CFG");
+}
+
+TEST(WindowsFiles, AbsolutePathsAndWhereALinkLeads) {
+  for (const char* name :
+       {"\\BBS\\MG.CFG", "/BBS", "C:\\MG.CFG", "c:/MG.CFG", "\\\\HOST\\SHARE\\MG.CFG"}) {
+    EXPECT_TRUE(IsAbsolutePath(name)) << name;
+  }
+  for (const char* name : {"MG.CFG", "BBS\\MG.CFG", "C:MG.CFG", "C:", ""}) {
+    EXPECT_FALSE(IsAbsolutePath(name)) << name;
+  }
+  // What a link leads to is the full path Windows resolves; for a file that is no link,
+  // its own (wine has no symbolic links of its own to try).
+  TempDir dir;
+  WriteBytes("MG.CFG", kSevenLines);
+  struct stat info {};
+  ASSERT_EQ(RealFileSystem().Lstat("MG.CFG", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  std::string target;
+  ASSERT_EQ(RealFileSystem().ReadLink("MG.CFG", &target), 0);
+  EXPECT_EQ(target, CurrentDirectory() + "\\MG.CFG");
 }
 
 TEST(WindowsFiles, MissingDirectoryIsPathNotFoundBeforeAnythingIsMade) {
