@@ -61,3 +61,13 @@ dezaridu_add_test(platform_tests
     platform/windows/console_keys_test.cc
   LIBS dezaridu_platform
 )
+
+# The zip a sysop downloads: packed by cpack from this build, its listing, README.txt's line
+# ends and dezaridu.exe's imports checked.
+if(TARGET dezaridu)
+  add_test(NAME windows_zip
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
+      -DCPACK=${CMAKE_CPACK_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.cmake)
+  set_tests_properties(windows_zip PROPERTIES TIMEOUT 300 RESOURCE_LOCK windows_package)
+endif()
