@@ -29,6 +29,9 @@ constexpr FailingPlace kPlaceNameCurrentDirectory{0x0030, 0x0003};
 constexpr FailingPlace kPlaceNameLookup{0x0030, 0x0004};
 // A directory of the path does not exist, in any letter case.
 constexpr FailingPlace kPlaceNameDirectoryMissing{0x0030, 0x0005};
+// The name is one of Windows' devices (CON, PRN, AUX, NUL, COM1-9, LPT1-9) or in its
+// device space (\\.\).
+constexpr FailingPlace kPlaceNameDevice{0x0030, 0x0006};
 
 // The probe.
 // Opening the existing file: every access refused, or another failure.
