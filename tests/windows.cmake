@@ -61,6 +61,11 @@ dezaridu_add_test(platform_tests
     platform/windows/console_keys_test.cc
   LIBS dezaridu_platform
 )
+# The settings files on Windows' own file system, in directories of the wine prefix.
+dezaridu_add_test(windows_files_tests
+  SOURCES platform/windows/file_system_test.cc
+  LIBS dezaridu_platform dezaridu_settings
+)
 
 # The zip a sysop downloads: packed by cpack from this build, its listing, README.txt's line
 # ends and dezaridu.exe's imports checked.

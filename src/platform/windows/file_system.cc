@@ -72,6 +72,18 @@ bool DriveExists(const std::wstring& path) {
   return false;
 }
 
+// The full path of `path`, which the replace needs (it is given relative ones); `path`
+// itself when that cannot be made.
+std::wstring FullPath(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return path;
+  full.resize(n);
+  return full;
+}
+
 std::string Join(const std::string& directory, const std::string& name) {
   if (directory.empty() || directory == ".") return name;
   const char last = directory.back();
@@ -157,6 +169,15 @@ int WindowsFileSystem::Open(const std::string& path, int flags, mode_t) {
     }
   } else if ((flags & O_TRUNC) != 0) {
     disposition = TRUNCATE_EXISTING;
+  }
+  // Windows refuses to write a read-only file itself; asked here first, so that it is
+  // refused the same way for every user (wine run as root would let root write it).
+  if ((access & GENERIC_WRITE) != 0) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      return Fail(ERROR_ACCESS_DENIED);
+    }
   }
   // Not inherited by programs started later (no security attributes), as close-on-exec.
   HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
@@ -339,8 +360,18 @@ int WindowsFileSystem::Fchown(int fd, uid_t, gid_t) { return Find(fd) == nullptr
 int WindowsFileSystem::RenameAt(int directory, const std::string& from, const std::string& to) {
   const Entry* entry = Find(directory);
   if (entry == nullptr) return -1;
-  const std::wstring source = Wide(Join(entry->path, from));
-  const std::wstring target = Wide(Join(entry->path, to));
+  const std::wstring source = FullPath(Wide(Join(entry->path, from)));
+  const std::wstring target = FullPath(Wide(Join(entry->path, to)));
+  // The old file's attributes first on the new one, so that either holds them whatever
+  // happens (wine's replace does not carry them over; Windows' does as well). Read-only
+  // stays out: the old file is not read-only, it was opened for writing.
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                     FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+  const DWORD old = GetFileAttributesW(target.c_str());
+  if (old != INVALID_FILE_ATTRIBUTES && (old & kept) != 0 &&
+      !SetFileAttributesW(source.c_str(), old & kept)) {
+    return FailLast();
+  }
   // The new file takes the old one's place and with it the old one's attributes, access
   // list, owner and streams.
   if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
