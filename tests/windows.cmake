@@ -75,4 +75,14 @@ if(TARGET dezaridu)
       -DCPACK=${CMAKE_CPACK_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
       -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.cmake)
   set_tests_properties(windows_zip PROPERTIES TIMEOUT 300 RESOURCE_LOCK windows_package)
+
+  # dezaridu.exe run under wine with keys from a file, its output and files read back.
+  add_executable(windows_program_tests windows/program_test.cc)
+  target_link_libraries(windows_program_tests PRIVATE gtest dezaridu_warnings)
+  target_compile_definitions(windows_program_tests PRIVATE DEZARIDU_VERSION="${PROJECT_VERSION}")
+  add_dependencies(windows_program_tests dezaridu)
+  add_test(NAME windows_program_tests
+    COMMAND windows_program_tests --gtest_brief=1 $<TARGET_FILE:dezaridu>)
+  set_tests_properties(windows_program_tests PROPERTIES ENVIRONMENT "${wine_environment}"
+    FIXTURES_REQUIRED wine TIMEOUT 300)
 endif()
