@@ -230,6 +230,48 @@ TEST(WindowsFiles, FileAnotherProgramHoldsWithoutSharingIsPermissionDenied) {
   EXPECT_EQ(ListNames(), "MG.CFG");
 }
 
+TEST(WindowsFiles, LockedFileIsPermissionDenied) {
+  TempDir dir;
+  WriteBytes("MG.CFG", kSevenLines);
+  HANDLE held =
+      CreateFileW(L"MG.CFG", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(LockFile(held, 0, 0, 4096, 0));
+  HANDLE reader = CreateFileW(L"MG.CFG", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  char byte = 0;
+  DWORD got = 0;
+  const bool locked = !ReadFile(reader, &byte, 1, &got, nullptr);
+  CloseHandle(reader);
+  if (!locked) {
+    UnlockFile(held, 0, 0, 4096, 0);
+    CloseHandle(held);
+    GTEST_SKIP() << "locks are not kept between handles of one program here (wine)";
+  }
+  const Outcome load = Load("MG.CFG");
+  EXPECT_EQ(load.number, kPermissionDenied);
+  EXPECT_EQ(load.place, kPlaceReadLine);
+  UnlockFile(held, 0, 0, 4096, 0);
+  CloseHandle(held);
+  EXPECT_EQ(ReadBytes("MG.CFG"), kSevenLines);
+}
+
+TEST(WindowsFiles, FileWithAnotherNameIsWrittenInPlace) {
+  TempDir dir;
+  WriteBytes("MG.CFG", kSevenLines);
+  if (!CreateHardLinkW(L"OTHER.CFG", L"MG.CFG", nullptr)) {
+    GTEST_SKIP() << "this file system has no hard links";
+  }
+  SettingsRecord record = Loaded("MG.CFG");
+  record.playsPerDay = "9";
+  ASSERT_EQ(Save("MG.CFG", record).number, 0);
+  for (const char* name : {"MG.CFG", "OTHER.CFG"}) {
+    EXPECT_EQ(ReadBytes(name), "p\r\nb\r\nf\r\nl\r\n9\r\n100\r\nBANKRUPT\r\n") << name;
+  }
+  EXPECT_EQ(ListNames(), "MG.CFG OTHER.CFG");
+}
+
 TEST(WindowsFiles, DriveThatDoesNotExistIsAnUnavailableDevice) {
   const char drive = MissingDrive();
   if (drive == 0) GTEST_SKIP() << "every drive letter is in use";
@@ -273,6 +315,13 @@ TEST(WindowsFiles, NamesWithDrivesAndEitherSeparator) {
     EXPECT_EQ(ReadBytes("Bbs\\MG.CFG"), "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nNEW\r\n");
     EXPECT_EQ(ListNames(), "Bbs");
   }
+}
+
+TEST(WindowsFiles, NamesAreCodePage437) {
+  TempDir dir;
+  ASSERT_EQ(Save("\x80\x82\xe1.CFG").number, 0);
+  EXPECT_NE(GetFileAttributesW(L"\u00C7\u00E9\u00DF.CFG"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ListNames(), "\x80\x82\xe1.CFG");
 }
 
 TEST(WindowsFiles, MissingDirectoryIsPathNotFoundBeforeAnythingIsMade) {
@@ -331,6 +380,122 @@ TEST(WindowsFiles, RefusedReplaceWritesTheFileInPlace) {
     ASSERT_EQ(RunCatching([&] { SaveConfigFile("MG.CFG", record, fs); }).number, 0);
     EXPECT_EQ(ReadBytes("MG.CFG"), "\r\nn\r\n\r\n\r\n\r\n\r\n\r\n");
     EXPECT_EQ(ListNames(), "MG.CFG");
+  }
+}
+
+// Windows' file system (another one, so its own calls are not counted) whose call number `failing`
+// (from 1) fails with `error`; it counts the calls and the files left open.
+class FailingCall : public FileSystem {
+ public:
+  FailingCall(int failing, DWORD error) : failing_(failing), error_(error) {}
+
+  int calls() const { return calls_; }
+  int open() const { return open_; }
+
+  int Open(const std::string& path, int flags, mode_t mode) override {
+    return Opened(Fails() ? -1 : real_.Open(path, flags, mode));
+  }
+  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override {
+    return Opened(Fails() ? -1 : real_.OpenAt(directory, name, flags, mode));
+  }
+  int Close(int fd) override {
+    const bool fails = Fails();
+    if (real_.Close(fd) == 0) --open_;
+    return fails ? Fail() : 0;
+  }
+  ssize_t Read(int fd, void* buffer, size_t size) override {
+    return Fails() ? Fail() : real_.Read(fd, buffer, size);
+  }
+  ssize_t Write(int fd, const void* data, size_t size) override {
+    return Fails() ? Fail() : real_.Write(fd, data, size);
+  }
+  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override {
+    return Fails() ? Fail() : real_.Pread(fd, buffer, size, offset);
+  }
+  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
+    return Fails() ? Fail() : real_.Pwrite(fd, data, size, offset);
+  }
+  int Fallocate(int fd, off_t length) override {
+    return Fails() ? Fail() : real_.Fallocate(fd, length);
+  }
+  int Fsync(int fd) override { return Fails() ? Fail() : real_.Fsync(fd); }
+  int Ftruncate(int fd, off_t length) override {
+    return Fails() ? Fail() : real_.Ftruncate(fd, length);
+  }
+  int Fstat(int fd, struct stat* info) override { return Fails() ? Fail() : real_.Fstat(fd, info); }
+  int Stat(const std::string& path, struct stat* info) override {
+    return Fails() ? Fail() : real_.Stat(path, info);
+  }
+  int Lstat(const std::string& path, struct stat* info) override {
+    return Fails() ? Fail() : real_.Lstat(path, info);
+  }
+  int Fchmod(int fd, mode_t mode) override { return Fails() ? Fail() : real_.Fchmod(fd, mode); }
+  int RenameAt(int directory, const std::string& from, const std::string& to) override {
+    return Fails() ? Fail() : real_.RenameAt(directory, from, to);
+  }
+  int UnlinkAt(int directory, const std::string& name) override {
+    return Fails() ? Fail() : real_.UnlinkAt(directory, name);
+  }
+  int ListAttributes(int fd, std::vector<std::string>* names) override {
+    return Fails() ? Fail() : real_.ListAttributes(fd, names);
+  }
+  int ClearNonBlocking(int fd) override { return real_.ClearNonBlocking(fd); }
+  int ReadLink(const std::string& path, std::string* target) override {
+    return real_.ReadLink(path, target);
+  }
+  int Fchown(int fd, uid_t owner, gid_t group) override { return real_.Fchown(fd, owner, group); }
+  int GetAttribute(int fd, const std::string& name, std::string* value) override {
+    return real_.GetAttribute(fd, name, value);
+  }
+  int SetAttribute(int fd, const std::string& name, const std::string& value) override {
+    return real_.SetAttribute(fd, name, value);
+  }
+  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+    return real_.ListDirectory(path, names);
+  }
+  bool ReplacesOpenFiles() const override { return real_.ReplacesOpenFiles(); }
+
+ private:
+  bool Fails() { return ++calls_ == failing_; }
+  int Fail() {
+    errno = WindowsError(error_);
+    return -1;
+  }
+  int Opened(int fd) {
+    if (fd >= 0) ++open_;
+    return fd;
+  }
+
+  WindowsFileSystem real_;
+  int failing_;
+  DWORD error_;
+  int calls_ = 0;
+  int open_ = 0;
+};
+
+TEST(WindowsFiles, ASaveThatFailsAnywhereLeavesTheOldFileOrTheNewOne) {
+  const std::string old = "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nBANKRUPT\r\nand the old tail\r\n";
+  SettingsRecord record;
+  record.bbsName = "new";
+  const std::string saved = "\r\nnew\r\n\r\n\r\n\r\n\r\n\r\n";
+  for (const DWORD error :
+       {ERROR_DISK_FULL, ERROR_WRITE_FAULT, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
+    for (int failing = 1;; ++failing) {
+      SCOPED_TRACE(testing::Message() << "error " << error << ", call " << failing);
+      TempDir dir;
+      WriteBytes("MG.CFG", old);
+      FailingCall fs(failing, error);
+      const Outcome outcome = RunCatching([&] { SaveConfigFile("MG.CFG", record, fs); });
+      const std::string content = ReadBytes("MG.CFG");
+      if (outcome.number == 0) {
+        EXPECT_EQ(content, saved);
+      } else {
+        EXPECT_TRUE(content == old || content == saved) << content;
+      }
+      EXPECT_EQ(ListNames(), "MG.CFG");
+      EXPECT_EQ(fs.open(), 0);
+      if (fs.calls() < failing) break;  // the save ended before the failing call
+    }
   }
 }
 
