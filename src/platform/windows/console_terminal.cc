@@ -151,25 +151,37 @@ void ConsoleTerminal::FitForm(bool keepOrigin) {
   }
   const SHORT rows = info.dwSize.Y;
   const SHORT columns = info.dwSize.X;
-  // A buffer that could not be made large enough shows what fits of the form.
-  if (!keepOrigin || originRow_ + kScreenRows > rows) {
-    // The form starts on the line the cursor is on, below the shell's lines, which stay in
-    // the buffer above it; at the buffer's end it takes the last 25 rows.
-    originRow_ = static_cast<SHORT>(
-        std::clamp<int>(info.dwCursorPosition.Y, 0, std::max(0, rows - kScreenRows)));
+  if (keepOrigin) {
+    // After a change of size the form stays where it was, moved up only as far as it must.
+    originRow_ =
+        static_cast<SHORT>(std::clamp<int>(originRow_, 0, std::max(0, rows - kScreenRows)));
+  } else {
+    // The form starts on the line the cursor is on, below the shell's lines, which stay
+    // above it. Near the buffer's end the buffer's lines move up to make room, as output
+    // scrolls them (where the buffer is the window, as in Windows Terminal, into the
+    // terminal's own scrollback).
+    const int cursorRow = std::clamp<int>(info.dwCursorPosition.Y, 0, rows - 1);
+    const int lack = cursorRow + kScreenRows - rows;
+    if (lack > 0) {
+      const SMALL_RECT all{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+      CHAR_INFO blank;
+      blank.Char.UnicodeChar = L' ';
+      blank.Attributes = found_.attributes;
+      ScrollConsoleScreenBuffer(screenHandle_, &all, nullptr, COORD{0, static_cast<SHORT>(-lack)},
+                                &blank);
+    }
+    // A buffer that could not be made large enough shows what fits of the form.
+    originRow_ = static_cast<SHORT>(std::clamp<int>(cursorRow, 0, std::max(0, rows - kScreenRows)));
   }
   originColumn_ = 0;
 
-  // The window shows the whole form where the screen is large enough for it.
+  // The window shows the whole form where the screen can be made large enough for it; it
+  // never shrinks.
   const COORD largest = GetLargestConsoleWindowSize(screenHandle_);
   int windowRows = info.srWindow.Bottom - info.srWindow.Top + 1;
   int windowColumns = info.srWindow.Right - info.srWindow.Left + 1;
-  if (windowRows < kScreenRows) windowRows = std::min<int>({kScreenRows, largest.Y, rows});
-  if (windowColumns < kScreenColumns) {
-    windowColumns = std::min<int>({kScreenColumns, largest.X, columns});
-  }
-  windowRows = std::max(windowRows, 1);
-  windowColumns = std::max(windowColumns, 1);
+  windowRows = std::max<int>(windowRows, std::min<int>({kScreenRows, largest.Y, rows}));
+  windowColumns = std::max<int>(windowColumns, std::min<int>({kScreenColumns, largest.X, columns}));
   const int top = std::min<int>(originRow_, rows - windowRows);
   const SMALL_RECT window{0, static_cast<SHORT>(top), static_cast<SHORT>(windowColumns - 1),
                           static_cast<SHORT>(top + windowRows - 1)};
@@ -327,6 +339,8 @@ void ConsoleTerminal::WriteReport(std::string_view text) {
     } catch (...) {
       // Out of memory: the report goes where the cursor stands.
     }
+    const CursorState& cursor = screen_.Cursor();
+    PutCursor(cursor.row, cursor.column);
     const ColourPair colours = screen_.Colours();
     SetConsoleTextAttribute(screenHandle_, static_cast<WORD>((colours.foreground & 0x0F) |
                                                              (colours.background & 0x07) << 4));
