@@ -59,6 +59,12 @@ dezaridu_add_test(platform_tests
     platform/windows/command_line_test.cc
     platform/windows/console_cells_test.cc
     platform/windows/console_keys_test.cc
+    platform/windows/console_terminal_test.cc
+  LIBS dezaridu_platform
+)
+# A close ends the run for good: the test of the console's events runs on its own.
+dezaridu_add_test(console_events_tests
+  SOURCES platform/windows/console_events_test.cc
   LIBS dezaridu_platform
 )
 # The settings files on Windows' own file system, in directories of the wine prefix.

@@ -282,7 +282,10 @@ InputEvent ConsoleTerminal::Wait(int, std::string& bytes) {
   if (TerminationRequested()) throw TerminationRaised{};
   char buffer[256];
   DWORD n = 0;
-  if (!ReadFile(input_, buffer, sizeof buffer, &n, nullptr)) {
+  NoteInputReadStarts();
+  const BOOL read = ReadFile(input_, buffer, sizeof buffer, &n, nullptr);
+  NoteInputReadEnds();
+  if (!read) {
     // A close cancels the read; a pipe whose writer is gone, or no input at all, ends.
     if (TerminationRequested()) throw TerminationRaised{};
     return InputEvent::Ended;

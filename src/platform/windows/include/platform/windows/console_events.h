@@ -11,14 +11,24 @@ namespace dezaridu::windows {
 constexpr unsigned long kHandBackWaitMilliseconds = 3000;
 
 // Installs the handler: close, logoff and shutdown note a termination request
-// (support/termination.h), set the wake event, cancel a blocking read of the main thread
-// and wait for NoteHandBackDone; Ctrl-C and Ctrl-Break that reach it as signals are
-// swallowed and end nothing. Call once at start, on the main thread.
-void InstallConsoleEventHandler();
+// (support/termination.h), set the wake event, cancel the main thread's read of redirected
+// input while it is in one, and wait for NoteHandBackDone, at most `handBackWait` milliseconds;
+// Ctrl-C and Ctrl-Break that reach it as signals are swallowed and end nothing. Call once at start,
+// on the main thread.
+void InstallConsoleEventHandler(unsigned long handBackWait = kHandBackWaitMilliseconds);
+
+// What the installed handler does with one console event (CTRL_CLOSE_EVENT and the like),
+// on the thread it is called on; true: handled. Windows calls it; so do the tests.
+bool HandleConsoleEvent(unsigned long event);
 
 // The manual-reset event that is set once a termination request has arrived, for the key
 // wait to wait on beside the input (a HANDLE). Null before the handler is installed.
 void* TerminationEvent();
+
+// Marks the main thread's read of redirected input, which blocks in ReadFile: a close
+// cancels that read (and no other, so that a save's writes are never cut short).
+void NoteInputReadStarts();
+void NoteInputReadEnds();
 
 // Tells a waiting handler that the console has been handed back: the process may end.
 void NoteHandBackDone();
