@@ -259,11 +259,11 @@ bool ConsoleTerminal::ReadConsoleEvents(bool anyKey, bool& pressed) {
     }
     if (record.EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& event = record.Event.KeyEvent;
-    if (!event.bKeyDown) continue;
-    if (anyKey && !IsModifierKey(event.wVirtualKeyCode)) pressed = true;
-    const std::string key =
-        PcKeyOf({true, event.wVirtualScanCode, static_cast<char16_t>(event.uChar.UnicodeChar),
-                 static_cast<std::uint32_t>(event.dwControlKeyState)});
+    if (anyKey && event.bKeyDown && !IsModifierKey(event.wVirtualKeyCode)) pressed = true;
+    // Releases too: a character typed as Alt and keypad digits comes with the release of Alt.
+    const std::string key = PcKeyOf({event.bKeyDown != FALSE, event.wVirtualScanCode,
+                                     static_cast<char16_t>(event.uChar.UnicodeChar),
+                                     static_cast<std::uint32_t>(event.dwControlKeyState)});
     if (key.empty()) continue;
     // A key held down comes as one event with a count.
     for (WORD n = 0; n < std::max<WORD>(event.wRepeatCount, 1); ++n) {
