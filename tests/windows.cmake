@@ -61,3 +61,6 @@ dezaridu_add_test(platform_tests
     platform/windows/console_keys_test.cc
   LIBS dezaridu_platform
 )
+
+# The console driver and the whole-program tests of the Windows build.
+include(windows/driver.cmake)
