@@ -33,3 +33,18 @@ dezaridu_add_console_test(console_driver_tests
   SOURCES windows/console_driver_test.cc
   PROGRAMS key_echo
 )
+
+# The editor itself at the console, once the Windows build has it. The key scripts and the
+# expected form are those of the whole-program tests in a terminal.
+if(TARGET dezaridu)
+  dezaridu_add_console_test(editor_console_tests
+    SOURCES
+      windows/editor_console_test.cc
+      e2e/cp437.cc
+      e2e/expected_form.cc
+      e2e/key_scripts.cc
+    PROGRAMS dezaridu
+  )
+  # The tests read the program's table of the settings (settings/settings_fields.h).
+  target_link_libraries(editor_console_tests PRIVATE dezaridu_settings)
+endif()
