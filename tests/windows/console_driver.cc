@@ -225,12 +225,13 @@ Screen ConsoleProgram::Read() const {
 }
 
 bool ConsoleProgram::WaitFor(const std::function<bool(const Screen&)>& done,
-                             std::chrono::milliseconds timeout) const {
+                             std::chrono::milliseconds timeout,
+                             std::chrono::milliseconds pace) const {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (done(Read())) return true;
     if (Clock::now() >= deadline) return false;
-    Sleep(10);  // the poll's pace, not a wait for the program
+    Sleep(static_cast<DWORD>(pace.count()));  // the poll's pace, not a wait for the program
   }
 }
 

@@ -76,8 +76,10 @@ class ConsoleProgram {
 
   Screen Read() const;
   // Polls the screen until `done` holds or the deadline passes; true when it held.
+  // `pace` is the time between two looks at the console.
   bool WaitFor(const std::function<bool(const Screen&)>& done,
-               std::chrono::milliseconds timeout = kDefaultTimeout) const;
+               std::chrono::milliseconds timeout = kDefaultTimeout,
+               std::chrono::milliseconds pace = std::chrono::milliseconds(10)) const;
   // Waits until the program has taken every key sent so far from the input buffer.
   bool WaitUntilInputTaken(std::chrono::milliseconds timeout = kDefaultTimeout) const;
   // The exit code once the program has ended, empty if it is still running at the
