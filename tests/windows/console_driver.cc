@@ -102,6 +102,7 @@ const NamedKeyEntry kNamedKeys[] = {
     {"Ctrl-F4", {VK_F4, 0x3E, kCtrl, 0}},
     {"Ctrl-F5", {VK_F5, 0x3F, kCtrl, 0}},
     {"Ctrl-F10", {VK_F10, 0x44, kCtrl, 0}},
+    {"Ctrl-Break", {VK_CANCEL, 0x46, kEnhanced | kCtrl, 0}},
     {"Ctrl-C", {'C', 0x2E, kCtrl, 3}},
     {"Ctrl-D", {'D', 0x20, kCtrl, 4}},
     {"Ctrl-E", {'E', 0x12, kCtrl, 5}},

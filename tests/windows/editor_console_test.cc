@@ -199,6 +199,8 @@ TEST(EditorConsoleTest, EveryKeyOfTheKeyTable) {
       {"F10 (ignored)", "F10", "", "x", 3, 36, kOverwriteSize, 1, "x ABCDE"},
       {"Alt-A (ignored)", "Alt-A", "", "x", 3, 36, kOverwriteSize, 1, "x ABCDE"},
       {"Ctrl-C (character 3, ignored)", "Ctrl-C", "", "x", 3, 36, kOverwriteSize, 1, "x ABCDE"},
+      // Its key event alone: wine refuses to raise the break itself on its console of a pty.
+      {"Ctrl-Break's key (ignored)", "Ctrl-Break", "", "x", 3, 36, kOverwriteSize, 1, "x ABCDE"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -241,6 +243,14 @@ TEST(EditorConsoleTest, KeyScriptsLeaveTheSameFilesAsInATerminal) {
     EXPECT_EQ(run.dir.Read("MG.CFG"), script.configAfter);
     EXPECT_EQ(run.dir.Read("MG.TXT"), script.commentsAfter);
     EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
+    // The message stays on the screen left behind, in column 30 of its row.
+    const Screen after = run.program.Read();
+    bool updating = false;
+    for (int row = 1; row <= kRows; ++row) {
+      updating = updating || after.RowText(row).substr(0, 44) ==
+                                 std::wstring(24, L' ') + L"   PrUpdating MG.CFG";
+    }
+    EXPECT_TRUE(updating) << after.Dump();
     if (i < std::size(kEndings)) {
       KeyTable::Record(kEndings[i], e2e::KeysOf(script.keys).back(), saved && *status == 0);
     }

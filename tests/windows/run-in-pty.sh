@@ -9,8 +9,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkfifo "$scratch/input"
 command="stty rows 25 cols 80; exec $(printf '%q ' "$@") >$(printf '%q' "$scratch/log") 2>&1"
-timeout -k 10 "${DEZARIDU_PTY_TIMEOUT:-600}" \
+timeout -k 10 "${DEZARIDU_PTY_TIMEOUT:-540}" \
   script -qfec "$command" /dev/null <>"$scratch/input" >/dev/null
 status=$?
 cat "$scratch/log"
+# A run cut short by the timeout may leave wine's programs behind: they are ended with the
+# prefix's server, so that the wait for the server to end does not hang.
+if [ "$status" -ge 124 ] && [ -x "$(dirname "$1")/wineserver" ]; then
+  echo "run-in-pty: timed out, wine's programs in this prefix are ended" >&2
+  "$(dirname "$1")/wineserver" -k
+fi
 exit "$status"
