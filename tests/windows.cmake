@@ -29,6 +29,9 @@ if(DEZARIDU_WINESERVER)
   set_tests_properties(wine_server_end PROPERTIES FIXTURES_CLEANUP wine)
 endif()
 
+# The console driver and the whole-program tests of dezaridu.exe at a console.
+include(windows/driver.cmake)
+
 # dezaridu_add_test(NAME SOURCES... LIBS ...): one GoogleTest binary, one CTest test. Each
 # test case of its own would start wine once per case, which costs more than the cases do.
 function(dezaridu_add_test name)
@@ -61,6 +64,3 @@ dezaridu_add_test(platform_tests
     platform/windows/console_keys_test.cc
   LIBS dezaridu_platform
 )
-
-# The console driver and the whole-program tests of the Windows build.
-include(windows/driver.cmake)
