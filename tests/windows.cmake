@@ -62,5 +62,36 @@ dezaridu_add_test(platform_tests
     platform/windows/command_line_test.cc
     platform/windows/console_cells_test.cc
     platform/windows/console_keys_test.cc
+    platform/windows/console_terminal_test.cc
   LIBS dezaridu_platform
 )
+# A close ends the run for good: the test of the console's events runs on its own.
+dezaridu_add_test(console_events_tests
+  SOURCES platform/windows/console_events_test.cc
+  LIBS dezaridu_platform
+)
+# The settings files on Windows' own file system, in directories of the wine prefix.
+dezaridu_add_test(windows_files_tests
+  SOURCES platform/windows/file_system_test.cc
+  LIBS dezaridu_platform dezaridu_settings
+)
+
+# The zip a sysop downloads: packed by cpack from this build, its listing, README.txt's line
+# ends and dezaridu.exe's imports checked.
+if(TARGET dezaridu)
+  add_test(NAME windows_zip
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DVERSION=${PROJECT_VERSION}
+      -DCPACK=${CMAKE_CPACK_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+      -P ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.cmake)
+  set_tests_properties(windows_zip PROPERTIES TIMEOUT 300 RESOURCE_LOCK windows_package)
+
+  # dezaridu.exe run under wine with keys from a file, its output and files read back.
+  add_executable(windows_program_tests windows/program_test.cc)
+  target_link_libraries(windows_program_tests PRIVATE gtest dezaridu_warnings)
+  target_compile_definitions(windows_program_tests PRIVATE DEZARIDU_VERSION="${PROJECT_VERSION}")
+  add_dependencies(windows_program_tests dezaridu)
+  add_test(NAME windows_program_tests
+    COMMAND windows_program_tests --gtest_brief=1 $<TARGET_FILE:dezaridu>)
+  set_tests_properties(windows_program_tests PROPERTIES ENVIRONMENT "${wine_environment}"
+    FIXTURES_REQUIRED wine TIMEOUT 300)
+endif()

@@ -2,12 +2,6 @@
 // in CMakeLists.txt).
 #include "app/help_and_version.h"
 
-#include <unistd.h>
-
-#include <string>
-
-#include "platform/posix/write_all.h"
-
 #ifndef DEZARIDU_VERSION
 #error "DEZARIDU_VERSION is set by the build"
 #endif
@@ -26,9 +20,15 @@ constexpr std::string_view kHelpText =
     "  -h, --help, /?   show this text and end\n"
     "  --version        show the version and end\n"
     "\n"
+#ifdef _WIN32
+    "Any other words are the file name; to edit a file whose name begins with '-',\n"
+    "write it as .\\-NAME. The keys, the files and the error reports are described\n"
+    "in README.txt beside dezaridu.exe.\n";
+#else
     "Any other words are the file name; to edit a file whose name begins with '-',\n"
     "write it as ./-NAME. The keys, the files and the error reports are described\n"
     "in the manual page dezaridu(1): man dezaridu.\n";
+#endif
 
 constexpr std::string_view kVersionText = "dezaridu " DEZARIDU_VERSION "\n";
 
@@ -37,18 +37,10 @@ constexpr std::string_view kVersionText = "dezaridu " DEZARIDU_VERSION "\n";
 std::string_view HelpText() { return kHelpText; }
 std::string_view VersionText() { return kVersionText; }
 
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv) {
-  if (argc != 2) return std::nullopt;
-  const std::string_view word = argv[1];
-  std::string_view text;
-  if (word == "--help" || word == "-h" || word == "/?") {
-    text = kHelpText;
-  } else if (word == "--version") {
-    text = kVersionText;
-  } else {
-    return std::nullopt;
-  }
-  return WriteAllToFd(STDOUT_FILENO, text) ? 0 : 1;
+std::optional<std::string_view> HelpOrVersionText(std::string_view word) {
+  if (word == "--help" || word == "-h" || word == "/?") return kHelpText;
+  if (word == "--version") return kVersionText;
+  return std::nullopt;
 }
 
 }  // namespace dezaridu

@@ -4,9 +4,11 @@
 
 #include <clocale>
 #include <new>
+#include <optional>
 #include <string_view>
 
 #include "app/failing_places.h"
+#include "app/fatal_report.h"
 #include "app/help_and_version.h"
 #include "app/program.h"
 #include "platform/posix/file_system.h"
@@ -22,24 +24,13 @@
 namespace dezaridu {
 namespace {
 
-// The report below whatever the screen shows; the key wait only when the operator is at
-// a terminal on both ends. Allocates nothing. True when SIGTERM or SIGHUP ended the wait.
-bool ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
-  terminal.WriteReport(FatalReportText(error.number, error.place));
-  if (!terminal.InputIsTerminal() || !terminal.OutputIsTerminal()) return false;
-  terminal.WriteReport("\r\n");
-  terminal.WriteReport(kHitAnyKey);
-  bool terminated = false;
-  try {
-    terminal.WaitAnyKey();
-  } catch (const TerminationRaised&) {
-    // SIGTERM or SIGHUP during the wait: the run ends at once, as it would anyway.
-    terminated = true;
-  } catch (const std::bad_alloc&) {
-    // No memory for the wait: the run ends without it.
-  }
-  terminal.WriteReport("\r\n");
-  return terminated;
+// When the whole command line is one of the words of help_and_version.h, writes its text on
+// standard output and gives the exit status (0, or 1 when the text could not be written).
+std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv) {
+  if (argc != 2) return std::nullopt;
+  const std::optional<std::string_view> text = HelpOrVersionText(argv[1]);
+  if (!text) return std::nullopt;
+  return WriteAllToFd(STDOUT_FILENO, *text) ? 0 : 1;
 }
 
 int Run(int argc, char** argv) {

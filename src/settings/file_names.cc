@@ -20,6 +20,7 @@ bool HasDriveLetter(std::string_view name) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+#ifndef _WIN32
 char FoldCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -46,6 +47,8 @@ std::string FindIgnoringCase(const std::string& directory, const std::string& co
   return best;
 }
 
+#endif
+
 std::vector<std::string> SplitComponents(std::string_view path) {
   std::vector<std::string> components;
   std::string current;
@@ -63,6 +66,7 @@ std::vector<std::string> SplitComponents(std::string_view path) {
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+#ifndef _WIN32
 // The components of the name as typed, when its text is the upper-cased spelling; else none.
 std::vector<std::string> TypedComponents(const FileName& fileName) {
   const std::string& name = fileName.text;
@@ -74,6 +78,82 @@ std::vector<std::string> TypedComponents(const FileName& fileName) {
   }
   return SplitComponents(typed);
 }
+
+#endif
+
+#ifdef _WIN32
+char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// CON, PRN, AUX, NUL, COM1-9, LPT1-9 (and the console's CONIN$ and CONOUT$): Windows opens
+// the device under such a name in any directory, whatever extension follows it.
+bool IsDeviceComponent(std::string_view component) {
+  std::string stem;
+  for (const char c : component.substr(0, component.find('.'))) stem += UpperCase(c);
+  while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+  if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+      stem == "CONOUT$") {
+    return true;
+  }
+  return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+         stem[3] >= '1' && stem[3] <= '9';
+}
+
+// The name reaches a device rather than a file: a device name, or Windows' device space
+// ("\\.\NAME").
+bool IsDeviceName(std::string_view name) {
+  if (name.size() >= 3 && IsSeparator(name[0]) && IsSeparator(name[1]) && name[2] == '.' &&
+      (name.size() == 3 || IsSeparator(name[3]))) {
+    return true;
+  }
+  for (const std::string& component : SplitComponents(name.substr(HasDriveLetter(name) ? 2 : 0))) {
+    if (IsDeviceComponent(component)) return true;
+  }
+  return false;
+}
+
+// Windows: its file system ignores letter case itself and knows the drives, so the name is
+// used as it is; only its drive and its directories are looked at first, so that a missing
+// one is reported before anything is created.
+std::string ResolveWindowsName(const FileName& fileName, FileStep step, FileSystem& fs) {
+  const std::string& name = fileName.text;
+  const FileRole role = fileName.role;
+  if (IsDeviceName(name)) FatalError(kDeviceUnavailable, On(role, kPlaceNameDevice));
+  const OnInterrupt onInterrupt =
+      step == FileStep::OpenWrite ? OnInterrupt::Retry : OnInterrupt::EndRunWhenAsked;
+  struct stat info {};
+  const auto look = [&](const std::string& path) {
+    return RetryInterrupted(onInterrupt, [&] { return fs.Stat(path, &info); });
+  };
+
+  // What the directories are found under: a drive ("C:", "C:\"), a share ("\\HOST\SHARE"),
+  // the current drive's root, or the current directory.
+  size_t start = 0;
+  if (HasDriveLetter(name)) {
+    start = name.size() > 2 && IsSeparator(name[2]) ? 3 : 2;
+    if (look(name.substr(0, 2) + "\\") != 0) FailFileStep(step, errno, On(role, kPlaceNameDrive));
+  } else if (name.size() > 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
+    size_t separators = 0;
+    for (start = 2; start < name.size() && separators < 2; ++start) {
+      if (IsSeparator(name[start])) ++separators;
+    }
+  } else if (IsSeparator(name.front())) {
+    start = 1;
+  }
+  for (size_t end = name.find_first_of("/\\", start); end != std::string::npos;
+       end = name.find_first_of("/\\", end + 1)) {
+    if (end == start || IsSeparator(name[end - 1])) continue;
+    if (look(name.substr(0, end)) != 0) {
+      const int error = errno;
+      if (IsMissingPath(error)) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+      // A directory that cannot be looked at: let the open report.
+      if (IsAccessRefusal(error)) break;
+      FailFileStep(step, error, On(role, kPlaceNameLookup));
+    }
+    if (!S_ISDIR(info.st_mode)) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+  }
+  return name;
+}
+#endif
 
 }  // namespace
 
@@ -87,6 +167,26 @@ bool IsRefusedFileName(std::string_view name) {
   return false;
 }
 
+#ifdef _WIN32
+PathParts SplitPath(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos) {
+    // "C:NAME": in the current directory of drive C.
+    if (HasDriveLetter(path)) return {path.substr(0, 2), path.substr(2)};
+    return {"", path};
+  }
+  // The root keeps its separator: "\\", "C:\\".
+  const bool root = slash == 0 || (slash == 2 && HasDriveLetter(path));
+  return {path.substr(0, root ? slash + 1 : slash), path.substr(slash + 1)};
+}
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  const char last = directory.back();
+  if (IsSeparator(last) || (last == ':' && directory.size() == 2)) return directory + name;
+  return directory + "\\" + name;
+}
+#else
 PathParts SplitPath(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return {"", path};
@@ -98,11 +198,15 @@ std::string JoinPath(const std::string& directory, const std::string& name) {
   if (directory.back() == '/') return directory + name;
   return directory + "/" + name;
 }
+#endif
 
 std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem& fs) {
   const std::string_view name = fileName.text;
   const FileRole role = fileName.role;
   if (IsRefusedFileName(name)) FatalError(kBadFileName, On(role, kPlaceNameRefused));
+#ifdef _WIN32
+  return ResolveWindowsName(fileName, step, fs);
+#else
   // This host has no drives; a name meant for one cannot be found anywhere.
   if (HasDriveLetter(name)) FatalError(kDeviceUnavailable, On(role, kPlaceNameDrive));
 
@@ -166,6 +270,7 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
   }
   if (endsInSeparator && path != "/") path += '/';
   return path;
+#endif
 }
 
 }  // namespace dezaridu

@@ -25,7 +25,7 @@ int OpenForProbe(const std::string& path, FileSystem& fs, FileRole role) {
     const int fd = EndRunWhenAsked([&] { return fs.Open(path, access | O_NONBLOCK, 0); });
     if (fd >= 0) return fd;
     error = errno;
-    if (error == ENOENT) {
+    if (IsMissingFile(error)) {
       const int created =
           EndRunWhenAsked([&] { return fs.Open(path, access | O_CREAT | O_NONBLOCK, 0666); });
       if (created < 0) FailFileStep(FileStep::Probe, errno, On(role, kPlaceProbeCreate));

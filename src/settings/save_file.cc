@@ -108,8 +108,8 @@ bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFi
   // Hidden, and named after the file so that a stray one explains itself; cut so that the
   // name stays within the host's limit for one component.
   const std::string stem = "." + base.substr(0, 200) + ".";
-  int error = EEXIST;
-  for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+  int error = 0;
+  for (int attempt = 0; attempt < 100 && (attempt == 0 || IsExistingFile(error)); ++attempt) {
     std::string name = stem + RandomSuffix();
     const int fd =
         Retry([&] { return fs.OpenAt(directory, name, O_WRONLY | O_CREAT | O_EXCL, 0600); });
@@ -210,6 +210,9 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const 
   if (const int error = replacement.file.Close()) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveClose));
   }
+  // Where an open file cannot be replaced, the old one is closed first; nothing was written
+  // through it, so its close can lose nothing.
+  if (!fs.ReplacesOpenFiles()) file.Close();
   if (Retry([&] { return fs.RenameAt(directory.fd, replacement.name, parts.base); }) != 0) {
     const int error = errno;
     // A file mounted on its own (EBUSY), or a sticky directory that lets us write the file
@@ -298,6 +301,14 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, File
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceClose));
 }
 
+// The old file opened again, read-write where allowed, else write-only.
+int ReopenForWriting(FileSystem& fs, const std::string& target, FileRole role) {
+  int fd = Retry([&] { return fs.Open(target, O_RDWR, 0); });
+  if (fd < 0 && IsAccessRefusal(errno)) fd = Retry([&] { return fs.Open(target, O_WRONLY, 0); });
+  if (fd < 0) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
+  return fd;
+}
+
 // A character or block device takes the bytes as they come; it has no old content.
 void WriteToDevice(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
   if (const int error = WriteContent(fs, file.fd(), content)) {
@@ -317,6 +328,8 @@ void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
   }
   // Replacing a file with other names would split it from them.
   if (info.st_nlink > 1 || !ReplaceFile(fs, file, info, target, content, role)) {
+    // A replace refused after the old file was closed for it: open it again to write it.
+    if (file.fd() < 0) file = OpenFile(fs, ReopenForWriting(fs, target, role));
     WriteInPlace(fs, file, content, role);
   }
 }

@@ -57,11 +57,11 @@ int OpenOrCreate(const std::string& path, FileSystem& fs, FileRole role) {
       fd = Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
       if (fd >= 0) return fd;
     }
-    if (errno != ENOENT) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
+    if (!IsMissingFile(errno)) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
     fd = Retry([&] { return fs.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666); });
     if (fd >= 0) return fd;
     // Made by someone else since we looked: open that one.
-    if (errno != EEXIST || attempt == kCreateAttempts) {
+    if (!IsExistingFile(errno) || attempt == kCreateAttempts) {
       FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
     }
   }

@@ -11,9 +11,8 @@ namespace dezaridu {
 std::string_view HelpText();
 std::string_view VersionText();
 
-// When the whole command line is exactly one of the words above, writes its text on
-// standard output and gives the exit status (0, or 1 when the text could not be
-// written). Any other command line, including `--HELP` or `-x`, names a file: nullopt.
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv);
+// The text to write when the whole command line is exactly one of the words above. Any
+// other command line, including `--HELP` or `-x`, names a file: nullopt.
+std::optional<std::string_view> HelpOrVersionText(std::string_view word);
 
 }  // namespace dezaridu

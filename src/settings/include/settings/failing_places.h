@@ -21,7 +21,8 @@ constexpr FailingPlace On(FileRole role, FailingPlace place) {
 // File names.
 // The name holds a character that names may not hold, or is empty.
 constexpr FailingPlace kPlaceNameRefused{0x0030, 0x0001};
-// The name starts with a drive letter and a colon.
+// The name starts with a drive letter and a colon: on Windows, of a drive that is not there
+// or cannot be read.
 constexpr FailingPlace kPlaceNameDrive{0x0030, 0x0002};
 // A relative name, and the current directory cannot be read.
 constexpr FailingPlace kPlaceNameCurrentDirectory{0x0030, 0x0003};
@@ -29,6 +30,9 @@ constexpr FailingPlace kPlaceNameCurrentDirectory{0x0030, 0x0003};
 constexpr FailingPlace kPlaceNameLookup{0x0030, 0x0004};
 // A directory of the path does not exist, in any letter case.
 constexpr FailingPlace kPlaceNameDirectoryMissing{0x0030, 0x0005};
+// On Windows, the name is a device's (CON, PRN, AUX, NUL, COM1-9, LPT1-9, in any directory
+// and with any extension) or begins with two separators and a dot.
+constexpr FailingPlace kPlaceNameDevice{0x0030, 0x0006};
 
 // The probe.
 // Opening the existing file: every access refused, or another failure.

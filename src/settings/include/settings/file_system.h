@@ -2,15 +2,15 @@
 // so a test can make any one call fail with any error number.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
+
+#include "settings/posix_names.h"
 
 namespace dezaridu {
 
 // POSIX-shaped calls: each returns -1 and sets errno on failure, as the call it stands for.
+// errno carries the host's error number (file_errors.h tells how a Windows error travels).
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -62,6 +62,10 @@ class FileSystem {
   virtual int SetAttribute(int fd, const std::string& name, const std::string& value) = 0;
   // The entry names of a directory ("" is the current one), without "." and "..".
   virtual int ListDirectory(const std::string& path, std::vector<std::string>* names) = 0;
+
+  // False on a host where a file that is open cannot be replaced (Windows): the save then
+  // closes the old file before it puts the new one in its place.
+  virtual bool ReplacesOpenFiles() const { return true; }
 };
 
 // Owns one open descriptor. Whatever is still open when it goes away is closed, errors
