@@ -167,6 +167,15 @@ bool IsRefusedFileName(std::string_view name) {
   return false;
 }
 
+bool IsAbsolutePath(std::string_view path) {
+#ifdef _WIN32
+  if (HasDriveLetter(path)) return path.size() > 2 && IsSeparator(path[2]);
+  return !path.empty() && IsSeparator(path.front());
+#else
+  return !path.empty() && path.front() == '/';
+#endif
+}
+
 #ifdef _WIN32
 PathParts SplitPath(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");

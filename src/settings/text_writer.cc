@@ -40,8 +40,7 @@ std::string FinalTarget(const std::string& path, FileSystem& fs, FileRole role) 
     std::string link;
     if (Retry([&] { return fs.ReadLink(target, &link); }) != 0)
       FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteLink));
-    target =
-        !link.empty() && link.front() == '/' ? link : JoinPath(SplitPath(target).directory, link);
+    target = IsAbsolutePath(link) ? link : JoinPath(SplitPath(target).directory, link);
   }
 }
 

@@ -199,8 +199,10 @@ class MemoryFileSystem : public FileSystem {
 
   int Describe(const Node* node, struct stat* info) const {
     *info = {};
+#ifndef _WIN32
     info->st_uid = geteuid();
     info->st_gid = getegid();
+#endif
     if (node == nullptr) {
       info->st_mode = S_IFDIR | 0755;
       info->st_nlink = 2;

@@ -338,15 +338,52 @@ int WindowsFileSystem::Stat(const std::string& path, struct stat* info) {
   return 0;
 }
 
-// Links are not told apart from what they name: the save replaces the name it was given.
+// A symbolic link describes itself, so that the save replaces the file it names and the
+// link stays a link. (Stat, too, describes a link's own entry; it is only asked about
+// directories and drives, where a link to a directory says it is one.)
 int WindowsFileSystem::Lstat(const std::string& path, struct stat* info) {
-  return Stat(path, info);
+  if (Stat(path, info) != 0) return -1;
+  const std::wstring wide = Wide(path);
+  const DWORD attributes = GetFileAttributesW(wide.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return 0;
+  }
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(wide.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) info->st_mode = S_IFLNK | 0777;
+  return 0;
 }
 
-// Lstat never reports a link, so nothing asks for its target.
-int WindowsFileSystem::ReadLink(const std::string&, std::string*) {
-  errno = EINVAL;
-  return -1;
+// The full path of the file a link finally names, as Windows resolves it.
+int WindowsFileSystem::ReadLink(const std::string& path, std::string* target) {
+  const std::wstring wide = Wide(path);
+  if (!DriveExists(wide)) return -1;
+  HANDLE file = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return FailLast();
+  std::wstring resolved(MAX_PATH, L'\0');
+  DWORD n = 0;
+  for (;;) {
+    n = GetFinalPathNameByHandleW(file, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n < resolved.size()) break;
+    resolved.resize(n + 1);
+  }
+  const DWORD error = GetLastError();
+  CloseHandle(file);
+  if (n == 0) return Fail(error);
+  resolved.resize(n);
+  // "\\?\C:\..." and "\\?\UNC\HOST\SHARE\...": the plain forms.
+  if (resolved.starts_with(L"\\\\?\\UNC\\")) {
+    resolved = L"\\\\" + resolved.substr(8);
+  } else if (resolved.starts_with(L"\\\\?\\")) {
+    resolved = resolved.substr(4);
+  }
+  *target = Narrow(resolved.c_str());
+  return 0;
 }
 
 // The only mode bit Windows has is read-only, and a file open for writing is not read-only;

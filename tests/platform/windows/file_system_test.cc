@@ -11,8 +11,10 @@
 #include <string_view>
 #include <vector>
 
+#include "fakes/memory_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
+#include "settings/file_names.h"
 #include "settings/settings_files.h"
 #include "support/fatal_error.h"
 
@@ -315,6 +317,10 @@ TEST(WindowsFiles, NamesWithDrivesAndEitherSeparator) {
     EXPECT_EQ(ReadBytes("Bbs\\MG.CFG"), "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nNEW\r\n");
     EXPECT_EQ(ListNames(), "Bbs");
   }
+  // A drive letter alone: the current directory of that drive.
+  ASSERT_EQ(Save(here.substr(0, 2) + "TOP.CFG").number, 0);
+  EXPECT_EQ(ReadBytes("TOP.CFG"), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ListNames(), "Bbs TOP.CFG");
 }
 
 TEST(WindowsFiles, NamesAreCodePage437) {
@@ -322,6 +328,26 @@ TEST(WindowsFiles, NamesAreCodePage437) {
   ASSERT_EQ(Save("\x80\x82\xe1.CFG").number, 0);
   EXPECT_NE(GetFileAttributesW(L"\u00C7\u00E9\u00DF.CFG"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ListNames(), "\x80\x82\xe1.CFG");
+}
+
+TEST(WindowsFiles, AbsolutePathsAndWhereALinkLeads) {
+  for (const char* name :
+       {"\\BBS\\MG.CFG", "/BBS", "C:\\MG.CFG", "c:/MG.CFG", "\\\\HOST\\SHARE\\MG.CFG"}) {
+    EXPECT_TRUE(IsAbsolutePath(name)) << name;
+  }
+  for (const char* name : {"MG.CFG", "BBS\\MG.CFG", "C:MG.CFG", "C:", ""}) {
+    EXPECT_FALSE(IsAbsolutePath(name)) << name;
+  }
+  // What a link leads to is the full path Windows resolves; for a file that is no link,
+  // its own (wine has no symbolic links of its own to try).
+  TempDir dir;
+  WriteBytes("MG.CFG", kSevenLines);
+  struct stat info {};
+  ASSERT_EQ(RealFileSystem().Lstat("MG.CFG", &info), 0);
+  EXPECT_TRUE(S_ISREG(info.st_mode));
+  std::string target;
+  ASSERT_EQ(RealFileSystem().ReadLink("MG.CFG", &target), 0);
+  EXPECT_EQ(target, CurrentDirectory() + "\\MG.CFG");
 }
 
 TEST(WindowsFiles, MissingDirectoryIsPathNotFoundBeforeAnythingIsMade) {
@@ -497,6 +523,21 @@ TEST(WindowsFiles, ASaveThatFailsAnywhereLeavesTheOldFileOrTheNewOne) {
       if (fs.calls() < failing) break;  // the save ended before the failing call
     }
   }
+}
+
+// The in-memory file system of the whole-run tests holds the files the same way here.
+TEST(WindowsFiles, InMemoryFilesLoadAndSave) {
+  MemoryFileSystem fs;
+  fs.Put("MG.CFG", kSevenLines);
+  SettingsRecord record;
+  ASSERT_EQ(RunCatching([&] { LoadConfigFile("MG.CFG", record, fs); }).number, 0);
+  ASSERT_EQ(RunCatching([&] { LoadCommentsFile(record, fs); }).number, 0);
+  record.comments[0] = "won";
+  ASSERT_EQ(RunCatching([&] { SaveConfigFile("MG.CFG", record, fs); }).number, 0);
+  ASSERT_EQ(RunCatching([&] { SaveCommentsFile(record, fs); }).number, 0);
+  EXPECT_EQ(fs.Get("MG.CFG"), kSevenLines);
+  EXPECT_EQ(fs.Get("MG.TXT"), "won\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(fs.Names(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
 }
 
 TEST(WindowsFiles, GetLastErrorTableGivesEachStepItsMessage) {

@@ -48,6 +48,10 @@ struct PathParts {
 };
 PathParts SplitPath(const std::string& path);
 
+// True for a path that names its place on its own: from the root, or on Windows from a
+// drive's root or a share.
+bool IsAbsolutePath(std::string_view path);
+
 // `name` inside `directory` ("" for the current directory).
 std::string JoinPath(const std::string& directory, const std::string& name);
 

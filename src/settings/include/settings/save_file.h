@@ -14,8 +14,9 @@ namespace dezaridu {
 // Makes the file open as `file` (described by `info`, reached at `target`) hold exactly
 // `content`. An ordinary file with one name is replaced by a new file written beside it,
 // flushed and renamed over it, keeping its permission bits and, where allowed, its owner
-// and group; any failure leaves the old file whole. Devices, FIFOs, files with more links,
-// and files in directories that take no new file are rewritten in place. Closes `file`.
+// and group (on Windows the old file is closed first, and the replace keeps its attributes,
+// owner and access list); any failure leaves the old file whole. Devices, FIFOs, files with more
+// links, and files in directories that take no new file are rewritten in place. Closes `file`.
 // Failures report the places of the file of `role`.
 void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
                       const std::string& target, std::string_view content, FileRole role);
