@@ -1,7 +1,7 @@
 # The tests of the Windows build: the unit tests of the pure libraries, cross-built with
 # GoogleTest from Debian's sources and run under wine (the cross-compiling emulator). Tests
-# that need a pseudo-terminal, termios, a terminal emulator library or the POSIX file
-# system stay in the POSIX build.
+# that need termios, a terminal emulator library or the POSIX file system stay in the POSIX
+# build; the console driver's tests run under wine in a pseudo-terminal of their own.
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
