@@ -103,6 +103,11 @@ const NamedKeyEntry kNamedKeys[] = {
     {"Ctrl-F5", {VK_F5, 0x3F, kCtrl, 0}},
     {"Ctrl-F10", {VK_F10, 0x44, kCtrl, 0}},
     {"Ctrl-Break", {VK_CANCEL, 0x46, kEnhanced | kCtrl, 0}},
+    // The keypad: without NumLock its keys are the cursor keys but without the enhanced
+    // flag; with NumLock they type digits; its Enter is enhanced.
+    {"Keypad-Up", {VK_UP, 0x48, 0, 0}},
+    {"Keypad-7", {VK_NUMPAD7, 0x47, NUMLOCK_ON, L'7'}},
+    {"Keypad-Enter", {VK_RETURN, 0x1C, kEnhanced, 13}},
     {"Ctrl-C", {'C', 0x2E, kCtrl, 3}},
     {"Ctrl-D", {'D', 0x20, kCtrl, 4}},
     {"Ctrl-E", {'E', 0x12, kCtrl, 5}},
@@ -188,6 +193,28 @@ void ConsoleProgram::Press(const ConsoleKey& key) {
   if (!WriteConsoleInputW(input_, records, 2, &written) || written != 2) {
     throw std::runtime_error("WriteConsoleInputW failed");
   }
+}
+
+void ConsoleProgram::Send(const INPUT_RECORD& record) {
+  DWORD written = 0;
+  if (!WriteConsoleInputW(input_, &record, 1, &written) || written != 1) {
+    throw std::runtime_error("WriteConsoleInputW failed");
+  }
+}
+
+void ConsoleProgram::Fill(wchar_t glyph, std::uint16_t attribute) {
+  HANDLE output =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(output, &info);
+  DWORD written = 0;
+  for (SHORT row = info.srWindow.Top; row < info.srWindow.Top + kRows; ++row) {
+    FillConsoleOutputCharacterW(output, glyph, kColumns, COORD{info.srWindow.Left, row}, &written);
+    FillConsoleOutputAttribute(output, attribute, kColumns, COORD{info.srWindow.Left, row},
+                               &written);
+  }
+  CloseHandle(output);
 }
 
 void ConsoleProgram::Type(const std::string& text) {

@@ -71,6 +71,11 @@ class ConsoleProgram {
 
   // Presses and releases `key` (two events).
   void Press(const ConsoleKey& key);
+  // Any other input event, e.g. the console's WINDOW_BUFFER_SIZE_EVENT.
+  void Send(const INPUT_RECORD& record);
+  // Fills the whole window with `glyph` in `attribute`, as another program writing to the
+  // console would.
+  void Fill(wchar_t glyph, std::uint16_t attribute);
   // Types `text` (printable ASCII) key by key, as a US keyboard gives it.
   void Type(const std::string& text);
 

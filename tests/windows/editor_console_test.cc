@@ -68,7 +68,7 @@ class KeyTable : public testing::Environment {
   static void Record(const std::string& what, const std::string& key, bool worked) {
     char line[160];
     const ConsoleKey sent = key.size() == 1 ? TypedKey(key[0]) : NamedKey(key).value();
-    std::snprintf(line, sizeof line, "%-38s scan %02X  state %04X  char %04X  %s", what.c_str(),
+    std::snprintf(line, sizeof line, "%-48s scan %02X  state %04X  char %04X  %s", what.c_str(),
                   sent.scanCode, static_cast<unsigned>(sent.controlKeys),
                   static_cast<unsigned>(sent.character), worked ? "works" : "FAILS");
     Lines().push_back(line);
@@ -112,6 +112,37 @@ struct EditorRun {
   ConsoleProgram program;
 };
 
+std::string Hex(wchar_t glyph, std::uint16_t attribute) {
+  char text[32];
+  std::snprintf(text, sizeof text, "U+%04X attribute %02X", static_cast<unsigned>(glyph),
+                attribute);
+  return text;
+}
+
+// Every cell's glyph and attribute against `expected`; the first differing cells.
+testing::AssertionResult ShowsForm(const Screen& screen, const e2e::ExpectedScreen& expected) {
+  testing::AssertionResult result = testing::AssertionSuccess();
+  int differences = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      const e2e::ExpectedCell& want = expected[row - 1][column - 1];
+      const Cell& got = screen.At(row, column);
+      const wchar_t glyph = static_cast<wchar_t>(e2e::ShownGlyph(want.byte));
+      const std::uint16_t attribute =
+          static_cast<std::uint16_t>(want.foreground | want.background << 4);
+      const bool blank = got.glyph == L' ' || got.glyph == L'\xA0' || got.glyph == 0;
+      if ((glyph == L' ' ? blank : got.glyph == glyph) && got.attribute == attribute) continue;
+      if (differences++ == 0) result = testing::AssertionFailure();
+      if (differences > 10) continue;
+      result << "row " << row << " column " << column << ": want " << Hex(glyph, attribute)
+             << ", got " << Hex(got.glyph, got.attribute) << "\n";
+    }
+  }
+  if (differences > 10) result << "... " << differences << " cells differ\n";
+  if (!result) result << screen.Dump();
+  return result;
+}
+
 TEST(EditorConsoleTest, ShowsTheFormCellByCell) {
   const std::vector<std::string> config = {
       "C:\\BBS\\GAME.DAT", "Caf\x82 \xB0\xDB", "Bob", "Smith", "5", "100", "BANKRUPT"};
@@ -125,25 +156,34 @@ TEST(EditorConsoleTest, ShowsTheFormCellByCell) {
                 e2e::Lines({"Well done \x01!", "", "W3", "", "", "L1", "", "", "", ""}));
   ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
   const Screen screen = run.program.Read();
-  int differences = 0;
-  for (int row = 1; row <= kRows; ++row) {
-    for (int column = 1; column <= kColumns; ++column) {
-      const e2e::ExpectedCell& want = expected[row - 1][column - 1];
-      const Cell& got = screen.At(row, column);
-      const wchar_t glyph = static_cast<wchar_t>(e2e::ShownGlyph(want.byte));
-      const std::uint16_t attribute =
-          static_cast<std::uint16_t>(want.foreground | want.background << 4);
-      const bool blank = got.glyph == L' ' || got.glyph == L'\xA0' || got.glyph == 0;
-      if ((glyph == L' ' ? blank : got.glyph == glyph) && got.attribute == attribute) continue;
-      if (++differences <= 10) {
-        ADD_FAILURE() << "row " << row << " column " << column << ": want U+" << std::hex
-                      << static_cast<unsigned>(glyph) << " attribute " << attribute << ", got U+"
-                      << static_cast<unsigned>(got.glyph) << " attribute " << got.attribute;
-      }
-    }
-  }
-  EXPECT_EQ(differences, 0) << screen.Dump();
+  EXPECT_TRUE(ShowsForm(screen, expected));
   EXPECT_EQ(screen.cursor.size, kOverwriteSize);
+}
+
+// A change of the console's buffer size makes the editor draw the whole form again, as
+// editing left it, over whatever was written to the console meanwhile.
+TEST(EditorConsoleTest, DrawsTheFormAgainOnABufferSizeEvent) {
+  EditorRun run(e2e::Lines(kConfig), std::nullopt);
+  ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
+  run.program.Type("x");
+  const auto typed = [](const Screen& s) {
+    return FieldText(s, 1) == L"x ABCDE" && s.cursor.row == 3 && s.cursor.column == 36;
+  };
+  ASSERT_TRUE(run.program.WaitFor(typed)) << run.program.Read().Dump();
+  ASSERT_TRUE(run.program.WaitUntilInputTaken());
+
+  run.program.Fill(L'#', 0x07);
+  INPUT_RECORD resize{};
+  resize.EventType = WINDOW_BUFFER_SIZE_EVENT;
+  resize.Event.WindowBufferSizeEvent.dwSize = COORD{kColumns, kRows};
+  run.program.Send(resize);
+  std::vector<std::string> fields = kConfig;
+  fields[0] = "x ABCDE";
+  fields[6] = "B";
+  const e2e::ExpectedScreen expected = e2e::ExpectedForm(fields);
+  EXPECT_TRUE(run.program.WaitFor([&](const Screen& s) {
+    return typed(s) && s.cursor.visible && ShowsForm(s, expected);
+  })) << ShowsForm(run.program.Read(), expected).message();
 }
 
 // Each key from a fresh form holding kConfig (field 1 "  ABCDE"), after the keys `before`,
@@ -170,6 +210,9 @@ TEST(EditorConsoleTest, EveryKeyOfTheKeyTable) {
       {"Alt-O (as Down)", "Alt-O", "", "", 4, 35, kOverwriteSize, 0, ""},
       {"Enter (next field)", "Enter", "", "", 4, 35, kOverwriteSize, 0, ""},
       {"Up", "Up", "{Down}{Down}", "", 4, 35, kOverwriteSize, 0, ""},
+      {"Up on the keypad (NumLock off)", "Keypad-Up", "{Down}{Down}", "", 4, 35, kOverwriteSize, 0,
+       ""},
+      {"Enter on the keypad", "Keypad-Enter", "", "", 4, 35, kOverwriteSize, 0, ""},
       {"Ctrl-E (as Up)", "Ctrl-E", "{Down}{Down}", "", 4, 35, kOverwriteSize, 0, ""},
       {"PgDn", "PgDn", "", "", 21, 22, kOverwriteSize, 0, ""},
       {"PgUp", "PgUp", "{Down}{Down}", "", 3, 35, kOverwriteSize, 0, ""},
@@ -192,6 +235,8 @@ TEST(EditorConsoleTest, EveryKeyOfTheKeyTable) {
       {"typed H (72, not Up)", "H", "", "", 3, 36, kOverwriteSize, 1, "H ABCDE"},
       {"typed 7 in a number field", "7", "{Down}{Down}{Down}{Down}", "", 7, 36, kOverwriteSize, 5,
        "7"},
+      {"7 on the keypad with NumLock (a digit, not Home)", "Keypad-7", "{Down}{Down}{Down}{Down}",
+       "", 7, 36, kOverwriteSize, 5, "7"},
       {"typed - in a number field (refused)", "-", "{Down}{Down}{Down}{Down}", "", 7, 35,
        kOverwriteSize, 5, "5"},
       {"Tab (ignored)", "Tab", "", "x", 3, 36, kOverwriteSize, 1, "x ABCDE"},
