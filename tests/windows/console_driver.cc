@@ -140,7 +140,8 @@ std::string Screen::Dump() const {
 }
 
 ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::wstring& arguments,
-                               const std::filesystem::path& directory)
+                               const std::filesystem::path& directory,
+                               const std::vector<ConsoleKey>& typedAhead)
     : input_(OpenConsole(L"CONIN$")), output_(OpenConsole(L"CONOUT$")) {
   FlushConsoleInputBuffer(input_);
   DWORD written = 0;
@@ -148,6 +149,7 @@ ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::
   FillConsoleOutputCharacterW(output_, L' ', cells, COORD{0, 0}, &written);
   FillConsoleOutputAttribute(output_, 0x07, cells, COORD{0, 0}, &written);
   SetConsoleCursorPosition(output_, COORD{0, 0});
+  for (const ConsoleKey& key : typedAhead) Press(key);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;

@@ -62,9 +62,11 @@ struct Screen {
 class ConsoleProgram {
  public:
   // Runs `program` with `arguments` (the command line's tail, as typed) in `directory`.
-  // Clears the console's input and screen first, so that nothing of an earlier run shows.
+  // Clears the console's input and screen first, so that nothing of an earlier run shows,
+  // then puts `typedAhead` in the input, pressed before the program starts.
   ConsoleProgram(const std::filesystem::path& program, const std::wstring& arguments,
-                 const std::filesystem::path& directory);
+                 const std::filesystem::path& directory,
+                 const std::vector<ConsoleKey>& typedAhead = {});
   ~ConsoleProgram();
   ConsoleProgram(const ConsoleProgram&) = delete;
   ConsoleProgram& operator=(const ConsoleProgram&) = delete;

@@ -99,8 +99,8 @@ const std::vector<std::string> kConfig = {"  ABCDE", "Night Owl", "Bob",     "Sm
 // An editor on "mg.cfg" with the files given, its form up and waiting for the first key.
 struct EditorRun {
   EditorRun(const std::optional<std::string>& config, const std::optional<std::string>& comments,
-            const std::wstring& name = L"mg.cfg")
-      : program((Prepare(dir, config, comments), kEditor), name, dir.Path()) {}
+            const std::wstring& name = L"mg.cfg", const std::vector<ConsoleKey>& typedAhead = {})
+      : program((Prepare(dir, config, comments), kEditor), name, dir.Path(), typedAhead) {}
 
   static void Prepare(const ScratchDir& in, const std::optional<std::string>& config,
                       const std::optional<std::string>& comments) {
@@ -303,9 +303,10 @@ TEST(EditorConsoleTest, KeyScriptsLeaveTheSameFilesAsInATerminal) {
 }
 
 // A name in a directory that does not exist: the report, then the prompt, and the run
-// ends only with a key press; a key's release alone does not end it.
+// ends only with a key pressed after the prompt: not with keys typed before the run began,
+// nor with a key's release.
 TEST(EditorConsoleTest, FatalReportWaitsForAKey) {
-  EditorRun run(std::nullopt, std::nullopt, L"nodir\\mg.cfg");
+  EditorRun run(std::nullopt, std::nullopt, L"nodir\\mg.cfg", {TypedKey('y'), *NamedKey("Enter")});
   const std::wregex report(L"Path not found in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}");
   const auto prompted = [&report](const Screen& s) {
     bool reported = false;
