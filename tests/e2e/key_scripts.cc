@@ -1,3 +1,4 @@
+// The scripted runs: the files a run starts from, its keys, and the bytes it must leave.
 #include "e2e/key_scripts.h"
 
 #include "e2e/expected_form.h"
