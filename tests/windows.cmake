@@ -1,7 +1,7 @@
 # The tests of the Windows build: the unit tests of the pure libraries, cross-built with
 # GoogleTest from Debian's sources and run under wine (the cross-compiling emulator). Tests
-# that need a pseudo-terminal, termios, a terminal emulator library or the POSIX file
-# system stay in the POSIX build.
+# that need termios, a terminal emulator library or the POSIX file system stay in the POSIX
+# build; the console driver's tests run under wine in a pseudo-terminal of their own.
 
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
@@ -28,6 +28,9 @@ if(DEZARIDU_WINESERVER)
     COMMAND ${CMAKE_COMMAND} -E env ${wine_environment} ${DEZARIDU_WINESERVER} --wait)
   set_tests_properties(wine_server_end PROPERTIES FIXTURES_CLEANUP wine)
 endif()
+
+# The console driver and the whole-program tests of dezaridu.exe at a console.
+include(windows/driver.cmake)
 
 # dezaridu_add_test(NAME SOURCES... LIBS ...): one GoogleTest binary, one CTest test. Each
 # test case of its own would start wine once per case, which costs more than the cases do.

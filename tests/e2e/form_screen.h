@@ -1,6 +1,5 @@
-// The form as the sysop should see it, cell by cell, and what the whole-program tests of the
-// form and the field editor share: where the fields are, the keys an xterm sends, and the
-// settings files written before a run.
+// What the whole-program tests of the form and the field editor in a terminal share: the
+// expected form (expected_form.h) read off the emulated screen, the keys an xterm sends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,26 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "e2e/expected_form.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
 
 namespace dezaridu::e2e {
-
-constexpr int kFieldCount = 17;
-constexpr int kScreenBlue = 1;
-constexpr int kBrightWhite = 15;
-constexpr int kYellow = 14;
-constexpr int kBlack = 0;
-
-struct FieldPlace {
-  int row;
-  int column;
-  int width;
-};
-
-// Fields 1-17, in the order the cursor steps through them.
-extern const std::array<FieldPlace, kFieldCount> kFields;
 
 // The keys as an xterm sends them.
 namespace keys {
@@ -56,20 +41,6 @@ inline constexpr char kCtrlF10[] = "\x1b[21;5~";
 // `key` `times` times over.
 std::string Repeat(const std::string& key, int times);
 
-// One cell as the program means it: a code page 437 byte in PC colours.
-struct ExpectedCell {
-  std::uint8_t byte = ' ';
-  int foreground = kBrightWhite;
-  int background = kScreenBlue;
-};
-
-using ExpectedScreen = std::array<std::array<ExpectedCell, 80>, 25>;
-
-// The whole form: title, rules, labels, hints and help lines in bright white on blue, and
-// the 17 fields in yellow on black showing `fieldTexts` fitted to their widths (cut, or
-// filled with blanks). Fewer texts than fields leave the rest blank.
-ExpectedScreen ExpectedForm(const std::vector<std::string>& fieldTexts);
-
 // Every cell's glyph and colours against `expected`; a blank's foreground does not show and
 // is not compared. Lists the first differing cells.
 testing::AssertionResult ScreenMatches(const VirtualTerminal& t, const ExpectedScreen& expected);
@@ -80,12 +51,6 @@ bool EditingBegun(const VirtualTerminal& t);
 // The cursor shown at `row`, `column` with `shape`; a predicate for PtySession::WaitFor.
 std::function<bool(const VirtualTerminal&)> CursorAt(int row, int column,
                                                      CursorShape shape = CursorShape::Underline);
-
-// The configuration file's and the comments file's bytes: values ended by CR LF.
-std::string Lines(const std::vector<std::string>& values);
-
-// `text` filled with blanks to `width`.
-std::string Padded(const std::string& text, std::size_t width);
 
 // A session of the editor on "mg.cfg" in `dir`.
 SessionOptions EditorOptions(const ScratchDir& dir);

@@ -1,0 +1,45 @@
+// Time from the start of the editor to its first screen in a pseudo-terminal: the form
+// complete and the cursor in field 1, timed at the output that completed it. Prints the
+// median, the fastest and the slowest of N runs (first argument, 20 by default). Its
+// counterpart at a Windows console under wine is windows_first_screen.cc.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "e2e/key_scripts.h"
+#include "e2e/pty_session.h"
+#include "e2e/scratch_dir.h"
+#include "e2e/virtual_terminal.h"
+
+int main(int argc, char** argv) {
+  using namespace dezaridu::e2e;
+  const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const KeyScript& sample = kKeyScripts.front();
+  std::vector<double> milliseconds;
+  for (int run = 0; run < runs; ++run) {
+    ScratchDir dir;
+    dir.Write("MG.CFG", *sample.configBefore);
+    dir.Write("MG.TXT", *sample.commentsBefore);
+    SessionOptions options;
+    options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+    options.workingDirectory = dir.Path();
+    PtySession session(options);
+    const bool shown = session.WaitFor([](const VirtualTerminal& t) {
+      const CursorInfo cursor = t.Cursor();
+      return t.RowText(24) == std::string(24, ' ') + "   Press ESC to end editing" &&
+             cursor.visible && cursor.row == 3 && cursor.column == 35;
+    });
+    if (!shown) {
+      std::fprintf(stderr, "the form did not show\n%s\n", session.Dump().c_str());
+      return 1;
+    }
+    milliseconds.push_back(std::chrono::duration<double, std::milli>(
+                               session.OutputChunks().back().time - session.StartTime())
+                               .count());
+  }
+  std::sort(milliseconds.begin(), milliseconds.end());
+  std::printf("first screen in a pty: median %.1f ms, fastest %.1f ms, slowest %.1f ms (%d runs)\n",
+              milliseconds[milliseconds.size() / 2], milliseconds.front(), milliseconds.back(),
+              runs);
+}
