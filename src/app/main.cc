@@ -5,21 +5,16 @@
 #include <clocale>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 
-#include "app/failing_places.h"
-#include "app/fatal_report.h"
 #include "app/help_and_version.h"
-#include "app/program.h"
+#include "app/session.h"
 #include "platform/posix/file_system.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal.h"
 #include "platform/posix/write_all.h"
-#include "settings/file_names.h"
-#include "settings/file_system.h"
 #include "support/fatal_error.h"
-#include "support/program_end.h"
-#include "support/termination.h"
 
 namespace dezaridu {
 namespace {
@@ -43,34 +38,9 @@ int Run(int argc, char** argv) {
   }
   ScreenBuffer screen;
   Terminal terminal(screen, setup);
-  int status = 1;
-  // A run cut short leaves the shell's prompt below the form.
-  HandBackPlace place = HandBackPlace::BelowForm;
-  try {
-    try {
-      const std::span<const char* const> arguments{
-          argv + 1, static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
-      const FileName name{CommandLineText(arguments), CommandLineAsTyped(arguments)};
-      RunEditor(name, screen, terminal, terminal, RealFileSystem());
-    } catch (const std::bad_alloc&) {
-      FatalError(kOutOfMemory, kPlaceRun);
-    }
-  } catch (const ProgramEnded& end) {
-    // A SIGTERM or SIGHUP that came during the save let the save finish; it still ends
-    // the run as a failure.
-    status = TerminationRequested() ? 1 : end.status;
-    if (!TerminationRequested()) place = HandBackPlace::InPlace;
-  } catch (const FatalErrorRaised& error) {
-    if (!ReportFatalError(terminal, error)) place = HandBackPlace::InPlace;
-    status = 1;
-  } catch (const InputExhausted&) {
-    status = 1;
-  } catch (const TerminationRaised&) {
-    status = 1;
-  }
-  // Shows the last screen, then hands the terminal back as it was found.
-  terminal.Restore(place);
-  return status;
+  const std::span<const char* const> arguments{argv + 1,
+                                               static_cast<std::size_t>(argc > 0 ? argc - 1 : 0)};
+  return RunSession(arguments, screen, terminal, RealFileSystem());
 }
 
 }  // namespace

@@ -7,25 +7,18 @@
 #include <string>
 #include <string_view>
 
-#include "app/failing_places.h"
-#include "app/fatal_report.h"
 #include "app/help_and_version.h"
-#include "app/program.h"
+#include "app/session.h"
 #include "platform/windows/command_line.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_terminal.h"
 #include "platform/windows/file_system.h"
-#include "settings/file_names.h"
-#include "settings/file_system.h"
 #include "support/fatal_error.h"
-#include "support/program_end.h"
-#include "support/termination.h"
 
 namespace dezaridu {
 namespace {
 
 using windows::ConsoleTerminal;
-using windows::HandBackPlace;
 
 // Writes `text` on standard output with CR LF line ends, as Windows' own tools do. False
 // when it could not be written whole.
@@ -69,36 +62,10 @@ std::string_view Word(std::string_view tail) {
 int Run(const std::string& tail) {
   ScreenBuffer screen;
   ConsoleTerminal terminal(screen);
-  int status = 1;
-  // A run cut short leaves the shell's prompt below the form.
-  HandBackPlace place = HandBackPlace::BelowForm;
-  try {
-    try {
-      // The tail is one text, as typed: the same transform as the words of a POSIX shell
-      // joined by blanks.
-      const char* const arguments[] = {tail.c_str()};
-      const FileName name{CommandLineText(arguments), CommandLineAsTyped(arguments)};
-      RunEditor(name, screen, terminal, terminal, RealFileSystem());
-    } catch (const std::bad_alloc&) {
-      FatalError(kOutOfMemory, kPlaceRun);
-    }
-  } catch (const ProgramEnded& end) {
-    // A close that came during the save let the save finish; it still ends the run as a
-    // failure.
-    status = TerminationRequested() ? 1 : end.status;
-    if (!TerminationRequested()) place = HandBackPlace::InPlace;
-  } catch (const FatalErrorRaised& error) {
-    if (!ReportFatalError(terminal, error)) place = HandBackPlace::InPlace;
-    status = 1;
-  } catch (const InputExhausted&) {
-    status = 1;
-  } catch (const TerminationRaised&) {
-    status = 1;
-  }
-  // Shows the last screen, then hands the console back; a waiting close may then end the
-  // process.
-  terminal.Restore(place);
-  return status;
+  // The tail is one text, as typed: the same transform as the words of a POSIX shell
+  // joined by blanks. After the hand-back, a close that is waiting may end the process.
+  const char* const arguments[] = {tail.c_str()};
+  return RunSession(arguments, screen, terminal, RealFileSystem());
 }
 
 }  // namespace

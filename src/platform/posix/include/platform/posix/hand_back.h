@@ -9,13 +9,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace dezaridu {
+#include "console/hand_back_place.h"
 
-// Where the shell's prompt starts after the hand-back.
-enum class HandBackPlace {
-  InPlace,    // where the program left the cursor, on a line of its own
-  BelowForm,  // on the line below row 25: the run was cut short
-};
+namespace dezaridu {
 
 // How long a terminal that takes no output may hold back the end of the run.
 constexpr int kStalledTerminalMilliseconds = 200;

@@ -9,17 +9,12 @@
 #include <string_view>
 
 #include "console/display.h"
+#include "console/hand_back_place.h"
 #include "console/key_reader.h"
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
 
 namespace dezaridu::windows {
-
-// Where the shell's prompt starts after the hand-back.
-enum class HandBackPlace {
-  InPlace,    // where the program left the cursor, on a line of its own
-  BelowForm,  // on the line below row 25: the run was cut short
-};
 
 // What the program found of the console at start and puts back at the end.
 struct FoundConsole {
