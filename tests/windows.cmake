@@ -76,6 +76,14 @@ dezaridu_add_test(windows_files_tests
   LIBS dezaridu_platform dezaridu_settings
 )
 
+# The whole run without a terminal, on the file system held in memory, and the form.
+if(TARGET dezaridu_app)
+  dezaridu_add_test(app_tests
+    SOURCES app/form_test.cc app/whole_run_test.cc
+    LIBS dezaridu_app
+  )
+endif()
+
 # The zip a sysop downloads: packed by cpack from this build, its listing, README.txt's line
 # ends and dezaridu.exe's imports checked.
 if(TARGET dezaridu)
