@@ -2,6 +2,8 @@
 // program as its standard handles.
 #include "windows/console_driver.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -141,7 +143,7 @@ std::string Screen::Dump() const {
 
 ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::wstring& arguments,
                                const std::filesystem::path& directory,
-                               const std::vector<ConsoleKey>& typedAhead)
+                               const std::vector<ConsoleKey>& typedAhead, HANDLE standardError)
     : input_(OpenConsole(L"CONIN$")), output_(OpenConsole(L"CONOUT$")) {
   FlushConsoleInputBuffer(input_);
   DWORD written = 0;
@@ -156,7 +158,7 @@ ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input_;
   startup.hStdOutput = output_;
-  startup.hStdError = output_;
+  startup.hStdError = standardError ? standardError : output_;
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -288,6 +290,38 @@ std::optional<DWORD> ConsoleProgram::WaitForExit(std::chrono::milliseconds timeo
 
 bool ConsoleProgram::Running() const {
   return !ended_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool ConsoleProgram::StartThread(std::uintptr_t start, std::uintptr_t argument) {
+  HANDLE thread = CreateRemoteThread(process_.hProcess, nullptr, 0,
+                                     reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
+                                     reinterpret_cast<void*>(argument), 0, nullptr);
+  if (thread == nullptr) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+std::optional<std::uintptr_t> ConsoleProgram::AddressIn(const wchar_t* module,
+                                                        const char* function) const {
+  HMODULE own = GetModuleHandleW(module);
+  if (own == nullptr) own = LoadLibraryW(module);
+  const FARPROC ownFunction = own ? GetProcAddress(own, function) : nullptr;
+  if (ownFunction == nullptr) return std::nullopt;
+  HMODULE modules[512];
+  DWORD size = 0;
+  if (!K32EnumProcessModules(process_.hProcess, modules, sizeof modules, &size)) {
+    return std::nullopt;
+  }
+  for (DWORD i = 0; i < size / sizeof(HMODULE) && i < std::size(modules); ++i) {
+    wchar_t name[MAX_PATH];
+    if (K32GetModuleBaseNameW(process_.hProcess, modules[i], name, MAX_PATH) &&
+        _wcsicmp(name, module) == 0) {
+      return reinterpret_cast<std::uintptr_t>(modules[i]) +
+             (reinterpret_cast<std::uintptr_t>(ownFunction) -
+              reinterpret_cast<std::uintptr_t>(own));
+    }
+  }
+  return std::nullopt;
 }
 
 std::filesystem::path BuildPath(const std::string& hostPath) {
