@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 
 #include "console/screen_buffer.h"
 
@@ -39,6 +40,15 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
 // The run-time has put SIGABRT back to its default before calling this; when this returns,
 // abort() ends the process with status 3.
 void OnAbort(int) { RunArmedHandBack(); }
+
+// An exception that nothing catches: the console first, so that the run-time's message
+// comes below the form; that handler then calls abort().
+std::terminate_handler previousTerminate = nullptr;
+[[noreturn]] void OnTerminate() {
+  RunArmedHandBack();
+  if (previousTerminate != nullptr) previousTerminate();
+  std::abort();
+}
 
 void __cdecl OnInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned,
                                 std::uintptr_t) {
@@ -87,9 +97,21 @@ void DisarmHandBack(const ConsoleHandBack* handBack) {
 }
 
 void InstallCrashHandlers() {
+  // Room for the hand-back on the main thread when the fault is its stack running out.
+  ULONG guarantee = 64 * 1024;
+  SetThreadStackGuarantee(&guarantee);
   previousFilter = SetUnhandledExceptionFilter(OnUnhandledException);
   std::signal(SIGABRT, OnAbort);
+  previousTerminate = std::set_terminate(OnTerminate);
   _set_invalid_parameter_handler(OnInvalidParameter);
+  // With the system's msvcrt.dll the call above reaches only the checks the compiler's own
+  // library adds; the DLL's functions report to the DLL's handler.
+  using SetHandler = _invalid_parameter_handler(__cdecl*)(_invalid_parameter_handler);
+  if (HMODULE runtime = GetModuleHandleW(L"msvcrt.dll")) {
+    if (FARPROC found = GetProcAddress(runtime, "_set_invalid_parameter_handler")) {
+      reinterpret_cast<SetHandler>(reinterpret_cast<void (*)()>(found))(OnInvalidParameter);
+    }
+  }
 }
 
 }  // namespace dezaridu::windows
