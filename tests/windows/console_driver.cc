@@ -143,7 +143,7 @@ std::string Screen::Dump() const {
 
 ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::wstring& arguments,
                                const std::filesystem::path& directory,
-                               const std::vector<ConsoleKey>& typedAhead, HANDLE standardError)
+                               const std::vector<ConsoleKey>& typedAhead)
     : input_(OpenConsole(L"CONIN$")), output_(OpenConsole(L"CONOUT$")) {
   FlushConsoleInputBuffer(input_);
   DWORD written = 0;
@@ -158,7 +158,7 @@ ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = input_;
   startup.hStdOutput = output_;
-  startup.hStdError = standardError ? standardError : output_;
+  startup.hStdError = output_;
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
   if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
@@ -292,10 +292,10 @@ bool ConsoleProgram::Running() const {
   return !ended_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool ConsoleProgram::StartThread(std::uintptr_t start, std::uintptr_t argument) {
-  HANDLE thread = CreateRemoteThread(process_.hProcess, nullptr, 0,
-                                     reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
-                                     reinterpret_cast<void*>(argument), 0, nullptr);
+bool ConsoleProgram::StartThread(std::uintptr_t start) {
+  HANDLE thread =
+      CreateRemoteThread(process_.hProcess, nullptr, 0,
+                         reinterpret_cast<LPTHREAD_START_ROUTINE>(start), nullptr, 0, nullptr);
   if (thread == nullptr) return false;
   CloseHandle(thread);
   return true;

@@ -64,10 +64,9 @@ class ConsoleProgram {
   // Runs `program` with `arguments` (the command line's tail, as typed) in `directory`.
   // Clears the console's input and screen first, so that nothing of an earlier run shows,
   // then puts `typedAhead` in the input, pressed before the program starts.
-  // `standardError`: the program's standard error instead of the console (inheritable).
   ConsoleProgram(const std::filesystem::path& program, const std::wstring& arguments,
                  const std::filesystem::path& directory,
-                 const std::vector<ConsoleKey>& typedAhead = {}, HANDLE standardError = nullptr);
+                 const std::vector<ConsoleKey>& typedAhead = {});
   ~ConsoleProgram();
   ConsoleProgram(const ConsoleProgram&) = delete;
   ConsoleProgram& operator=(const ConsoleProgram&) = delete;
@@ -95,8 +94,8 @@ class ConsoleProgram {
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout = kDefaultTimeout);
   bool Running() const;
   // Starts a thread of the program's own at `start`, an address in the program's process,
-  // with `argument`, as a debugger starts one from outside; false when it could not.
-  bool StartThread(std::uintptr_t start, std::uintptr_t argument = 0);
+  // as a debugger starts one from outside; false when it could not.
+  bool StartThread(std::uintptr_t start);
   // The address of `function` of `module` (a system DLL that this process has loaded too)
   // in the program's process; empty when the program has no such module.
   std::optional<std::uintptr_t> AddressIn(const wchar_t* module, const char* function) const;

@@ -99,10 +99,8 @@ const std::vector<std::string> kConfig = {"  ABCDE", "Night Owl", "Bob",     "Sm
 // An editor on "mg.cfg" with the files given, its form up and waiting for the first key.
 struct EditorRun {
   EditorRun(const std::optional<std::string>& config, const std::optional<std::string>& comments,
-            const std::wstring& name = L"mg.cfg", const std::vector<ConsoleKey>& typedAhead = {},
-            HANDLE standardError = nullptr)
-      : program((Prepare(dir, config, comments), kEditor), name, dir.Path(), typedAhead,
-                standardError) {}
+            const std::wstring& name = L"mg.cfg", const std::vector<ConsoleKey>& typedAhead = {})
+      : program((Prepare(dir, config, comments), kEditor), name, dir.Path(), typedAhead) {}
 
   static void Prepare(const ScratchDir& in, const std::optional<std::string>& config,
                       const std::optional<std::string>& comments) {
@@ -408,11 +406,13 @@ std::ostream& operator<<(std::ostream& out, const ShellConsole::State& s) {
   return out << text;
 }
 
-// While it lives, a crash starts no debugger: the system's debugger is one that cannot
-// start, then the one there was is put back.
+// While it lives, a crash starts no debugger, which would write its backtrace on the
+// console: the programs started inherit an error mode without one (Windows), and the
+// system's debugger is one that cannot start (wine starts it all the same). Then the error
+// mode and the debugger there were are put back.
 class NoCrashDebugger {
  public:
-  NoCrashDebugger() {
+  NoCrashDebugger() : errorMode_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX)) {
     if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
                         nullptr) != ERROR_SUCCESS) {
       key_ = nullptr;
@@ -428,6 +428,7 @@ class NoCrashDebugger {
     Set(L"Auto", L"1");
   }
   ~NoCrashDebugger() {
+    SetErrorMode(errorMode_);
     if (key_ == nullptr) return;
     for (const Value& value : values_) {
       if (value.found) {
@@ -456,6 +457,7 @@ class NoCrashDebugger {
                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
   }
 
+  UINT errorMode_;
   HKEY key_ = nullptr;
   Value values_[2] = {{L"Debugger"}, {L"Auto"}};
 };
@@ -473,15 +475,12 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
       {"access violation on a thread of its own", nullptr, EXCEPTION_ACCESS_VIOLATION},
       {"abort()", "abort", 3},
   };
-  // No debugger for the crash (Windows: the editor inherits the error mode); wine starts
-  // the system's debugger all the same, which would write its backtrace on the console.
-  const UINT errorMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  NoCrashDebugger noDebugger;
+  const NoCrashDebugger noDebugger;
+  const std::string comments = e2e::Lines({"W1", "", "", "", "", "", "", "", "", ""});
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ShellConsole shell;
-    EditorRun run(e2e::Lines(kConfig), e2e::Lines({"W1", "", "", "", "", "", "", "", "", ""}),
-                  L"mg.cfg", {}, nullptr);
+    EditorRun run(e2e::Lines(kConfig), comments);
     ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
     ASSERT_NE(shell.Now(), shell.state) << "the editor left the console as it was";
     run.program.Type("x");
@@ -512,9 +511,9 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
     EXPECT_EQ(after.cursor.row, escRow + 2) << after.Dump();
     EXPECT_EQ(after.cursor.column, 1) << after.Dump();
     EXPECT_EQ(run.dir.Read("MG.CFG"), e2e::Lines(kConfig));
+    EXPECT_EQ(run.dir.Read("MG.TXT"), comments);
     EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
   }
-  SetErrorMode(errorMode);
 }
 
 }  // namespace
