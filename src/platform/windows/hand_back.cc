@@ -32,9 +32,13 @@ void RunArmedHandBack() {
   }
 }
 
+// The filter there was (the run-time's, which hands a fault to a handler of signal() where
+// one is set) goes first: the console is handed back only when the exception ends the
+// process.
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
-  RunArmedHandBack();
-  return previousFilter ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+  const LONG next = previousFilter ? previousFilter(exception) : EXCEPTION_CONTINUE_SEARCH;
+  if (next != EXCEPTION_CONTINUE_EXECUTION) RunArmedHandBack();
+  return next;
 }
 
 // The run-time has put SIGABRT back to its default before calling this; when this returns,

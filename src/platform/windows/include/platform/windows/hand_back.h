@@ -49,8 +49,8 @@ void DisarmHandBack(const ConsoleHandBack* handBack);
 // Installs, once, on the main thread, before the console is taken: the unhandled-exception
 // filter, the SIGABRT handler, the terminate handler and the invalid-parameter handler. Each
 // runs the armed hand-back (the prompt below the form) at most once for all of them, then
-// lets the process end as it would have: an exception goes on to the filter there was
-// before, ending the process with its code; abort() goes on to end it with status 3;
+// lets the process end as it would have: an exception that the filter there was before
+// does not resume ends the process with its code; abort() goes on to end it with status 3;
 // std::terminate goes on to the handler there was before (its message, then abort()); an
 // invalid parameter ends it with STATUS_INVALID_CRUNTIME_PARAMETER, as the run-time's own
 // report does.
