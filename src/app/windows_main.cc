@@ -13,6 +13,7 @@
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_terminal.h"
 #include "platform/windows/file_system.h"
+#include "platform/windows/hand_back.h"
 #include "support/fatal_error.h"
 
 namespace dezaridu {
@@ -80,6 +81,7 @@ int main() {
       return WriteToStandardOutput(*text) ? 0 : 1;
     }
     windows::InstallConsoleEventHandler();
+    windows::InstallCrashHandlers();
     return Run(tail);
   } catch (const std::bad_alloc&) {
     // Nothing is on the screen yet (a console taken before memory ran out was handed back

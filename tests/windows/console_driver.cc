@@ -2,6 +2,8 @@
 // program as its standard handles.
 #include "windows/console_driver.h"
 
+#include <psapi.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -288,6 +290,38 @@ std::optional<DWORD> ConsoleProgram::WaitForExit(std::chrono::milliseconds timeo
 
 bool ConsoleProgram::Running() const {
   return !ended_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool ConsoleProgram::StartThread(std::uintptr_t start) {
+  HANDLE thread =
+      CreateRemoteThread(process_.hProcess, nullptr, 0,
+                         reinterpret_cast<LPTHREAD_START_ROUTINE>(start), nullptr, 0, nullptr);
+  if (thread == nullptr) return false;
+  CloseHandle(thread);
+  return true;
+}
+
+std::optional<std::uintptr_t> ConsoleProgram::AddressIn(const wchar_t* module,
+                                                        const char* function) const {
+  HMODULE own = GetModuleHandleW(module);
+  if (own == nullptr) own = LoadLibraryW(module);
+  const FARPROC ownFunction = own ? GetProcAddress(own, function) : nullptr;
+  if (ownFunction == nullptr) return std::nullopt;
+  HMODULE modules[512];
+  DWORD size = 0;
+  if (!K32EnumProcessModules(process_.hProcess, modules, sizeof modules, &size)) {
+    return std::nullopt;
+  }
+  for (DWORD i = 0; i < size / sizeof(HMODULE) && i < std::size(modules); ++i) {
+    wchar_t name[MAX_PATH];
+    if (K32GetModuleBaseNameW(process_.hProcess, modules[i], name, MAX_PATH) &&
+        _wcsicmp(name, module) == 0) {
+      return reinterpret_cast<std::uintptr_t>(modules[i]) +
+             (reinterpret_cast<std::uintptr_t>(ownFunction) -
+              reinterpret_cast<std::uintptr_t>(own));
+    }
+  }
+  return std::nullopt;
 }
 
 std::filesystem::path BuildPath(const std::string& hostPath) {

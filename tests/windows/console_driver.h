@@ -93,6 +93,12 @@ class ConsoleProgram {
   // deadline.
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout = kDefaultTimeout);
   bool Running() const;
+  // Starts a thread of the program's own at `start`, an address in the program's process,
+  // as a debugger starts one from outside; false when it could not.
+  bool StartThread(std::uintptr_t start);
+  // The address of `function` of `module` (a system DLL that this process has loaded too)
+  // in the program's process; empty when the program has no such module.
+  std::optional<std::uintptr_t> AddressIn(const wchar_t* module, const char* function) const;
 
  private:
   HANDLE input_ = INVALID_HANDLE_VALUE;

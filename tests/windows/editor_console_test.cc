@@ -336,5 +336,185 @@ TEST(EditorConsoleTest, FatalReportWaitsForAKey) {
   EXPECT_EQ(run.dir.Entries(), std::vector<std::string>{});
 }
 
+// The console as the shell leaves it for a program, put back at the end of the test.
+struct ShellConsole {
+  ShellConsole()
+      : input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)),
+        output(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr)) {
+    GetConsoleCursorInfo(output, &savedCursor);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    savedAttributes = info.wAttributes;
+    // Not the defaults, so that putting back the defaults instead shows.
+    const CONSOLE_CURSOR_INFO cursor{40, TRUE};
+    SetConsoleCursorInfo(output, &cursor);
+    SetConsoleTextAttribute(output, 0x1E);
+    state = Now();
+  }
+  ~ShellConsole() {
+    SetConsoleCursorInfo(output, &savedCursor);
+    SetConsoleTextAttribute(output, savedAttributes);
+    SetConsoleMode(input, state.inputMode);
+    SetConsoleMode(output, state.outputMode);
+    CloseHandle(input);
+    CloseHandle(output);
+  }
+
+  struct State {
+    DWORD inputMode = 0;
+    DWORD outputMode = 0;
+    DWORD cursorSize = 0;
+    BOOL cursorVisible = FALSE;
+    WORD attributes = 0;
+    UINT inputCodePage = 0;
+    UINT outputCodePage = 0;
+    bool operator==(const State&) const = default;
+  };
+  State Now() const {
+    State now;
+    GetConsoleMode(input, &now.inputMode);
+    GetConsoleMode(output, &now.outputMode);
+    CONSOLE_CURSOR_INFO cursor{};
+    GetConsoleCursorInfo(output, &cursor);
+    now.cursorSize = cursor.dwSize;
+    now.cursorVisible = cursor.bVisible;
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(output, &info);
+    now.attributes = info.wAttributes;
+    now.inputCodePage = GetConsoleCP();
+    now.outputCodePage = GetConsoleOutputCP();
+    return now;
+  }
+
+  HANDLE input;
+  HANDLE output;
+  CONSOLE_CURSOR_INFO savedCursor{};
+  WORD savedAttributes = 0x07;
+  State state;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShellConsole::State& s) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "input mode %04lX, output mode %04lX, cursor %lu%% %s, attributes %02X, code "
+                "pages %u/%u",
+                s.inputMode, s.outputMode, s.cursorSize, s.cursorVisible ? "shown" : "hidden",
+                s.attributes, s.inputCodePage, s.outputCodePage);
+  return out << text;
+}
+
+// While it lives, a crash starts no debugger, which would write its backtrace on the
+// console: the programs started inherit an error mode without one (Windows), and the
+// system's debugger is one that cannot start (wine starts it all the same). Then the error
+// mode and the debugger there were are put back.
+class NoCrashDebugger {
+ public:
+  NoCrashDebugger() : errorMode_(SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX)) {
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    for (Value& value : values_) {
+      DWORD size = sizeof value.saved;
+      value.found = RegQueryValueExW(key_, value.name, nullptr, nullptr,
+                                     reinterpret_cast<BYTE*>(value.saved), &size) == ERROR_SUCCESS;
+      value.size = size;
+    }
+    Set(L"Debugger", L"dezaridu-test-no-debugger.exe");
+    Set(L"Auto", L"1");
+  }
+  ~NoCrashDebugger() {
+    SetErrorMode(errorMode_);
+    if (key_ == nullptr) return;
+    for (const Value& value : values_) {
+      if (value.found) {
+        RegSetValueExW(key_, value.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.saved),
+                       value.size);
+      } else {
+        RegDeleteValueW(key_, value.name);
+      }
+    }
+    RegCloseKey(key_);
+  }
+  NoCrashDebugger(const NoCrashDebugger&) = delete;
+  NoCrashDebugger& operator=(const NoCrashDebugger&) = delete;
+
+ private:
+  static constexpr const wchar_t* kKey =
+      L"Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug";
+  struct Value {
+    const wchar_t* name;
+    bool found = false;
+    wchar_t saved[512] = L"";
+    DWORD size = 0;
+  };
+  void Set(const wchar_t* name, const std::wstring& text) {
+    RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
+
+  UINT errorMode_;
+  HKEY key_ = nullptr;
+  Value values_[2] = {{L"Debugger"}, {L"Auto"}};
+};
+
+// A crash with the form up, in the shipped program as it is: a thread started in its
+// process from outside that faults, or that calls the run-time's abort(). The console is
+// as the shell had it, the prompt's place on the line below the form, the files as they
+// were, and the process ends with the crash's own status.
+TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
+  struct {
+    const char* what;
+    const char* function;  // of msvcrt.dll; null: an address that faults
+    DWORD status;
+  } kCases[] = {
+      {"access violation on a thread of its own", nullptr, EXCEPTION_ACCESS_VIOLATION},
+      {"abort()", "abort", 3},
+  };
+  const NoCrashDebugger noDebugger;
+  const std::string comments = e2e::Lines({"W1", "", "", "", "", "", "", "", "", ""});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ShellConsole shell;
+    EditorRun run(e2e::Lines(kConfig), comments);
+    ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
+    ASSERT_NE(shell.Now(), shell.state) << "the editor left the console as it was";
+    run.program.Type("x");
+    ASSERT_TRUE(run.program.WaitFor([](const Screen& s) { return FieldText(s, 1) == L"x ABCDE"; }));
+
+    std::uintptr_t start = 0x10;
+    if (c.function != nullptr) {
+      const std::optional<std::uintptr_t> address =
+          run.program.AddressIn(L"msvcrt.dll", c.function);
+      ASSERT_TRUE(address) << "no " << c.function << " in the editor's process";
+      start = *address;
+    }
+    ASSERT_TRUE(run.program.StartThread(start));
+    const std::optional<DWORD> status = run.program.WaitForExit();
+    ASSERT_TRUE(status) << run.program.Read().Dump();
+    EXPECT_EQ(*status, c.status);
+
+    EXPECT_EQ(shell.Now(), shell.state);
+    // The form stays, the prompt's place is the first column of the line below it.
+    const Screen after = run.program.Read();
+    int escRow = 0;
+    for (int row = 1; row <= kRows; ++row) {
+      if (after.RowText(row) == std::wstring(24, L' ') + L"   Press ESC to end editing") {
+        escRow = row;
+      }
+    }
+    EXPECT_NE(escRow, 0) << after.Dump();
+    EXPECT_EQ(after.cursor.row, escRow + 2) << after.Dump();
+    EXPECT_EQ(after.cursor.column, 1) << after.Dump();
+    EXPECT_EQ(run.dir.Read("MG.CFG"), e2e::Lines(kConfig));
+    EXPECT_EQ(run.dir.Read("MG.TXT"), comments);
+    EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
+  }
+}
+
 }  // namespace
 }  // namespace dezaridu::windows::driver

@@ -9,6 +9,7 @@
 #include "platform/windows/console_cells.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_keys.h"
+#include "platform/windows/hand_back.h"
 #include "support/termination.h"
 
 namespace dezaridu::windows {
@@ -98,33 +99,36 @@ ConsoleTerminal::ConsoleTerminal(ScreenBuffer& screen) : screen_(screen) {
   pending_.reserve(kPendingKeyBytes);
 
   // Everything that is changed below is noted first, so that the way back is ready.
-  found_.inputCodePage = GetConsoleCP();
-  found_.outputCodePage = GetConsoleOutputCP();
+  handBack_.found.inputCodePage = GetConsoleCP();
+  handBack_.found.outputCodePage = GetConsoleOutputCP();
   DWORD mode = 0;
-  if (inputIsConsole_ && GetConsoleMode(input_, &mode)) found_.inputMode = mode;
+  if (inputIsConsole_ && GetConsoleMode(input_, &mode)) handBack_.found.inputMode = mode;
   if (screenIsConsole_) {
-    found_.attributes = info.wAttributes;
-    if (GetConsoleMode(screenHandle_, &mode)) found_.screenMode = mode;
+    handBack_.found.attributes = info.wAttributes;
+    if (GetConsoleMode(screenHandle_, &mode)) handBack_.found.screenMode = mode;
     CONSOLE_CURSOR_INFO cursor;
     if (GetConsoleCursorInfo(screenHandle_, &cursor)) {
-      found_.cursorSize = cursor.dwSize;
-      found_.cursorVisible = cursor.bVisible != FALSE;
+      handBack_.found.cursorSize = cursor.dwSize;
+      handBack_.found.cursorVisible = cursor.bVisible != FALSE;
     }
   }
+  if (inputIsConsole_) handBack_.input = input_;
+  if (screenIsConsole_) handBack_.screen = screenHandle_;
+  ArmHandBack(&handBack_);
 
   if (inputIsConsole_) {
     // Key events as they are: no line editing, no echo, Ctrl-C a key rather than a signal,
     // no mouse, no terminal sequences; the buffer's size changes are reported.
-    DWORD raw = found_.inputMode &
+    DWORD raw = handBack_.found.inputMode &
                 ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                                     ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
     SetConsoleMode(input_, raw | ENABLE_WINDOW_INPUT);
   }
   if (screenIsConsole_) {
     // The report's line ends and the bell act as such.
-    SetConsoleMode(screenHandle_, found_.screenMode | ENABLE_PROCESSED_OUTPUT);
+    SetConsoleMode(screenHandle_, handBack_.found.screenMode | ENABLE_PROCESSED_OUTPUT);
     // The PC starts with the cursor hidden.
-    const CONSOLE_CURSOR_INFO hidden{found_.cursorSize, FALSE};
+    const CONSOLE_CURSOR_INFO hidden{handBack_.found.cursorSize, FALSE};
     SetConsoleCursorInfo(screenHandle_, &hidden);
     FitForm(false);
   }
@@ -153,8 +157,8 @@ void ConsoleTerminal::FitForm(bool keepOrigin) {
   const SHORT columns = info.dwSize.X;
   if (keepOrigin) {
     // After a change of size the form stays where it was, moved up only as far as it must.
-    originRow_ =
-        static_cast<SHORT>(std::clamp<int>(originRow_, 0, std::max(0, rows - kScreenRows)));
+    handBack_.originRow = static_cast<SHORT>(
+        std::clamp<int>(handBack_.originRow, 0, std::max(0, rows - kScreenRows)));
   } else {
     // The form starts on the line the cursor is on, below the shell's lines, which stay
     // above it. Near the buffer's end the buffer's lines move up to make room, as output
@@ -166,14 +170,15 @@ void ConsoleTerminal::FitForm(bool keepOrigin) {
       const SMALL_RECT all{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
       CHAR_INFO blank;
       blank.Char.UnicodeChar = L' ';
-      blank.Attributes = found_.attributes;
+      blank.Attributes = handBack_.found.attributes;
       ScrollConsoleScreenBuffer(screenHandle_, &all, nullptr, COORD{0, static_cast<SHORT>(-lack)},
                                 &blank);
     }
     // A buffer that could not be made large enough shows what fits of the form.
-    originRow_ = static_cast<SHORT>(std::clamp<int>(cursorRow, 0, std::max(0, rows - kScreenRows)));
+    handBack_.originRow =
+        static_cast<SHORT>(std::clamp<int>(cursorRow, 0, std::max(0, rows - kScreenRows)));
   }
-  originColumn_ = 0;
+  handBack_.originColumn = 0;
 
   // The window shows the whole form where the screen can be made large enough for it; it
   // never shrinks.
@@ -182,28 +187,31 @@ void ConsoleTerminal::FitForm(bool keepOrigin) {
   int windowColumns = info.srWindow.Right - info.srWindow.Left + 1;
   windowRows = std::max<int>(windowRows, std::min<int>({kScreenRows, largest.Y, rows}));
   windowColumns = std::max<int>(windowColumns, std::min<int>({kScreenColumns, largest.X, columns}));
-  const int top = std::min<int>(originRow_, rows - windowRows);
+  const int top = std::min<int>(handBack_.originRow, rows - windowRows);
   const SMALL_RECT window{0, static_cast<SHORT>(top), static_cast<SHORT>(windowColumns - 1),
                           static_cast<SHORT>(top + windowRows - 1)};
   SetConsoleWindowInfo(screenHandle_, TRUE, &window);
 
   // The rest of the window below and beside the form is blank, as after a mode set.
-  const int clearRows = std::max(top + windowRows, originRow_ + kScreenRows) - originRow_;
-  const DWORD cells =
-      static_cast<DWORD>(std::min(clearRows, rows - originRow_)) * static_cast<DWORD>(columns);
+  const int clearRows =
+      std::max(top + windowRows, handBack_.originRow + kScreenRows) - handBack_.originRow;
+  const DWORD cells = static_cast<DWORD>(std::min(clearRows, rows - handBack_.originRow)) *
+                      static_cast<DWORD>(columns);
   DWORD done = 0;
-  FillConsoleOutputCharacterW(screenHandle_, L' ', cells, COORD{0, originRow_}, &done);
-  FillConsoleOutputAttribute(screenHandle_, found_.attributes, cells, COORD{0, originRow_}, &done);
+  FillConsoleOutputCharacterW(screenHandle_, L' ', cells, COORD{0, handBack_.originRow}, &done);
+  FillConsoleOutputAttribute(screenHandle_, handBack_.found.attributes, cells,
+                             COORD{0, handBack_.originRow}, &done);
 }
 
 void ConsoleTerminal::PutCursor(int row, int column) {
-  SetConsoleCursorPosition(screenHandle_, COORD{static_cast<SHORT>(originColumn_ + column - 1),
-                                                static_cast<SHORT>(originRow_ + row - 1)});
+  SetConsoleCursorPosition(screenHandle_,
+                           COORD{static_cast<SHORT>(handBack_.originColumn + column - 1),
+                                 static_cast<SHORT>(handBack_.originRow + row - 1)});
 }
 
 void ConsoleTerminal::Update() {
   const int bells = screen_.TakeBells();
-  if (!screenIsConsole_ || reportOnScreen_ || restored_) return;
+  if (!screenIsConsole_ || handBack_.reportOnScreen || restored_) return;
   CHAR_INFO frame[kScreenRows][kScreenColumns];
   int top = kScreenRows;
   int bottom = -1;
@@ -226,9 +234,10 @@ void ConsoleTerminal::Update() {
   }
   // One write of the rectangle that holds every changed cell.
   if (bottom >= 0) {
-    SMALL_RECT region{
-        static_cast<SHORT>(originColumn_ + left), static_cast<SHORT>(originRow_ + top),
-        static_cast<SHORT>(originColumn_ + right), static_cast<SHORT>(originRow_ + bottom)};
+    SMALL_RECT region{static_cast<SHORT>(handBack_.originColumn + left),
+                      static_cast<SHORT>(handBack_.originRow + top),
+                      static_cast<SHORT>(handBack_.originColumn + right),
+                      static_cast<SHORT>(handBack_.originRow + bottom)};
     WriteConsoleOutputW(screenHandle_, &frame[0][0], COORD{kScreenColumns, kScreenRows},
                         COORD{static_cast<SHORT>(left), static_cast<SHORT>(top)}, &region);
   }
@@ -271,7 +280,7 @@ bool ConsoleTerminal::ReadConsoleEvents(bool anyKey, bool& pressed) {
       pending_ += key;
     }
   }
-  if (resized && screenIsConsole_ && !reportOnScreen_ && !restored_) {
+  if (resized && screenIsConsole_ && !handBack_.reportOnScreen && !restored_) {
     FitForm(true);
     Update();
   }
@@ -335,7 +344,7 @@ void ConsoleTerminal::WriteReport(std::string_view text) {
     WriteBytes(output_, text);
     return;
   }
-  if (!reportOnScreen_) {
+  if (!handBack_.reportOnScreen) {
     // The report starts where the program's cursor stands, in its current colours.
     try {
       Update();
@@ -347,10 +356,10 @@ void ConsoleTerminal::WriteReport(std::string_view text) {
     const ColourPair colours = screen_.Colours();
     SetConsoleTextAttribute(screenHandle_, static_cast<WORD>((colours.foreground & 0x0F) |
                                                              (colours.background & 0x07) << 4));
-    reportOnScreen_ = true;
+    handBack_.reportOnScreen = true;
   }
   WriteConsoleText(screenHandle_, text);
-  if (!text.empty()) reportEndsLine_ = text.back() == '\n' || text.back() == '\r';
+  if (!text.empty()) handBack_.reportEndsLine = text.back() == '\n' || text.back() == '\r';
 }
 
 void ConsoleTerminal::WaitAnyKey() {
@@ -368,33 +377,9 @@ void ConsoleTerminal::Restore(HandBackPlace place) {
     // Out of memory: the last frame is lost, the hand-back needs none.
   }
   restored_ = true;
-  if (screenIsConsole_) {
-    SetConsoleTextAttribute(screenHandle_, found_.attributes);
-    // The shell's prompt starts on a line of its own.
-    if (reportOnScreen_) {
-      if (!reportEndsLine_) WriteConsoleText(screenHandle_, "\r\n");
-    } else if (place == HandBackPlace::BelowForm) {
-      PutCursor(kScreenRows, 1);
-      WriteConsoleText(screenHandle_, "\r\n");
-    } else {
-      const CursorState& cursor = screen_.Cursor();
-      PutCursor(cursor.row, cursor.column);
-      if (cursor.column != 1) WriteConsoleText(screenHandle_, "\r\n");
-    }
-    const CONSOLE_CURSOR_INFO cursor{found_.cursorSize, found_.cursorVisible ? TRUE : FALSE};
-    SetConsoleCursorInfo(screenHandle_, &cursor);
-    SetConsoleMode(screenHandle_, found_.screenMode);
-  }
-  if (inputIsConsole_) SetConsoleMode(input_, found_.inputMode);
-  // Nothing here changes them (all of the console's text goes through its UTF-16 calls and
-  // the program's own code page 437 table), but a code page switched while the program ran
-  // is switched back all the same.
-  if (found_.inputCodePage != 0 && GetConsoleCP() != found_.inputCodePage) {
-    SetConsoleCP(found_.inputCodePage);
-  }
-  if (found_.outputCodePage != 0 && GetConsoleOutputCP() != found_.outputCodePage) {
-    SetConsoleOutputCP(found_.outputCodePage);
-  }
+  const CursorState& cursor = screen_.Cursor();
+  handBack_.Run(place, cursor.row, cursor.column);
+  DisarmHandBack(&handBack_);
   if (ownsScreenHandle_) CloseHandle(screenHandle_);
   NoteHandBackDone();
 }

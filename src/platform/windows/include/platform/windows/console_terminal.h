@@ -13,19 +13,9 @@
 #include "console/key_reader.h"
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
+#include "platform/windows/hand_back.h"
 
 namespace dezaridu::windows {
-
-// What the program found of the console at start and puts back at the end.
-struct FoundConsole {
-  unsigned long inputMode = 0;
-  unsigned long screenMode = 0;
-  unsigned inputCodePage = 0;
-  unsigned outputCodePage = 0;
-  unsigned long cursorSize = 25;
-  bool cursorVisible = true;
-  unsigned short attributes = 0x07;
-};
 
 class ConsoleTerminal final : public KeySource, public Display, private KeyInput {
  public:
@@ -90,21 +80,18 @@ class ConsoleTerminal final : public KeySource, public Display, private KeyInput
   bool inputIsConsole_ = false;
   bool outputIsConsole_ = false;
   bool screenIsConsole_ = false;
-  FoundConsole found_;
+  // What the hand-back needs, armed for a crash from the start until the console is
+  // handed back.
+  ConsoleHandBack handBack_;
   std::optional<KeyReader> reader_;
   // The console's keys read but not yet taken, each one byte or NUL and a scan code; room
   // is taken up front, so that waiting for a key needs no memory.
   std::string pending_;
-  // The form's top-left cell in the console's buffer.
-  short originRow_ = 0;
-  short originColumn_ = 0;
   // What the console shows, as the character << 16 | attribute of each cell; valid_ false:
   // unknown, the next update writes every cell.
   Frame shown_{};
   bool valid_ = false;
   std::optional<CursorState> shownCursor_;
-  bool reportOnScreen_ = false;
-  bool reportEndsLine_ = true;
   bool restored_ = false;
 };
 
