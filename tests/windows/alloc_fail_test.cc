@@ -39,8 +39,8 @@ HANDLE Open(const wchar_t* name) {
 
 // The console buffer's lines from the window's top down to the cursor's line, or to the
 // window's bottom when that is further, trailing blanks removed. A report written at the
-// form's last line goes on below the window, and wine's console does not move its window
-// after the cursor as Windows' does.
+// form's last line goes on below the form's 25 rows, which are all the driver's screen
+// holds.
 std::vector<std::wstring> Lines() {
   std::vector<std::wstring> lines;
   HANDLE output = Open(L"CONOUT$");
