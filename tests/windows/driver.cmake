@@ -57,3 +57,16 @@ if(TARGET dezaridu)
     "DEZARIDU_PROGRAM=\"$<TARGET_FILE:dezaridu>\"")
   add_dependencies(dezaridu_windows_first_screen dezaridu)
 endif()
+
+# Memory running out anywhere in a session at the console: dezaridu.exe with the
+# allocation-failure seam of the terminal's tests (e2e/alloc_fail.cc), swept allocation by
+# allocation.
+if(TARGET dezaridu)
+  add_executable(dezaridu_allocfail ${PROJECT_SOURCE_DIR}/src/app/windows_main.cc
+    e2e/alloc_fail.cc)
+  target_link_libraries(dezaridu_allocfail PRIVATE dezaridu_app dezaridu_warnings)
+  dezaridu_add_console_test(windows_alloc_fail_tests
+    SOURCES windows/alloc_fail_test.cc
+    PROGRAMS dezaridu_allocfail
+  )
+endif()

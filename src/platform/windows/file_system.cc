@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "console/glyphs.h"
@@ -29,6 +31,9 @@ int Fail(DWORD code) {
 }
 
 int FailLast() { return Fail(GetLastError()); }
+
+// The room UnlinkAt puts a name together in: the longest path Windows takes.
+constexpr std::size_t kUnlinkRoom = 32768;
 
 // A code page 437 name as UTF-16: ASCII as it is, the bytes 128-255 as the characters
 // code page 437 gives them.
@@ -82,6 +87,29 @@ std::wstring FullPath(const std::wstring& path) {
   if (n == 0 || n >= size) return path;
   full.resize(n);
   return full;
+}
+
+// Join and Wide into `out` (room for `room` characters and the terminating NUL), without
+// allocating; false when it does not fit.
+bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, std::size_t room) {
+  std::size_t n = 0;
+  const auto put = [&](std::string_view text) {
+    for (const char c : text) {
+      if (n + 1 >= room) return false;
+      const auto byte = static_cast<unsigned char>(c);
+      out[n++] =
+          byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437Unicode(byte));
+    }
+    return true;
+  };
+  if (!directory.empty() && directory != ".") {
+    const char last = directory.back();
+    const bool ends = last == '\\' || last == '/' || (last == ':' && directory.size() == 2);
+    if (!put(directory) || (!ends && !put("\\"))) return false;
+  }
+  if (!put(name) || room == 0) return false;
+  out[n] = L'\0';
+  return true;
 }
 
 std::string Join(const std::string& directory, const std::string& name) {
@@ -183,7 +211,18 @@ int WindowsFileSystem::Open(const std::string& path, int flags, mode_t) {
   HANDLE handle = CreateFileW(wide.c_str(), access, kShareAll, nullptr, disposition,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FailLast();
-  return Add({handle, path, (access & GENERIC_READ) != 0});
+  const bool made = disposition == CREATE_NEW ||
+                    (disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING &&
+                     GetLastError() != ERROR_ALREADY_EXISTS);
+  try {
+    return Add({handle, path, (access & GENERIC_READ) != 0});
+  } catch (...) {
+    // No memory to note the open file: it is closed again, and a file made just now is
+    // removed, so that nothing is left behind that nobody knows of.
+    CloseHandle(handle);
+    if (made) DeleteFileW(wide.c_str());
+    throw;
+  }
 }
 
 int WindowsFileSystem::OpenAt(int directory, const std::string& name, int flags, mode_t mode) {
@@ -431,7 +470,15 @@ int WindowsFileSystem::RenameAt(int directory, const std::string& from, const st
 int WindowsFileSystem::UnlinkAt(int directory, const std::string& name) {
   const Entry* entry = Find(directory);
   if (entry == nullptr) return -1;
-  if (!DeleteFileW(Wide(Join(entry->path, name)).c_str())) return FailLast();
+  // The save's clean-up removes its new file with this, also after memory ran out: the
+  // name is put together in room of its own, and a name too long for that room is
+  // refused rather than an exception thrown out of the clean-up.
+  wchar_t path[kUnlinkRoom];
+  if (!JoinWide(entry->path, name, path, std::size(path))) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  if (!DeleteFileW(path)) return FailLast();
   return 0;
 }
 
