@@ -292,13 +292,33 @@ bool ConsoleProgram::Running() const {
   return !ended_ && WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT;
 }
 
-bool ConsoleProgram::StartThread(std::uintptr_t start) {
-  HANDLE thread =
-      CreateRemoteThread(process_.hProcess, nullptr, 0,
-                         reinterpret_cast<LPTHREAD_START_ROUTINE>(start), nullptr, 0, nullptr);
+namespace {
+
+HANDLE StartRemoteThread(HANDLE process, std::uintptr_t start, std::uintptr_t parameter) {
+  return CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(start),
+                            reinterpret_cast<void*>(parameter), 0, nullptr);
+}
+
+}  // namespace
+
+bool ConsoleProgram::StartThread(std::uintptr_t start, std::uintptr_t parameter) {
+  HANDLE thread = StartRemoteThread(process_.hProcess, start, parameter);
   if (thread == nullptr) return false;
   CloseHandle(thread);
   return true;
+}
+
+std::optional<DWORD> ConsoleProgram::RunThread(std::uintptr_t start, std::uintptr_t parameter,
+                                               std::chrono::milliseconds timeout) {
+  HANDLE thread = StartRemoteThread(process_.hProcess, start, parameter);
+  if (thread == nullptr) return std::nullopt;
+  std::optional<DWORD> code;
+  if (WaitForSingleObject(thread, static_cast<DWORD>(timeout.count())) == WAIT_OBJECT_0) {
+    DWORD exitCode = 0;
+    if (GetExitCodeThread(thread, &exitCode)) code = exitCode;
+  }
+  CloseHandle(thread);
+  return code;
 }
 
 std::optional<std::uintptr_t> ConsoleProgram::AddressIn(const wchar_t* module,

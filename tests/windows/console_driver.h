@@ -94,8 +94,13 @@ class ConsoleProgram {
   std::optional<DWORD> WaitForExit(std::chrono::milliseconds timeout = kDefaultTimeout);
   bool Running() const;
   // Starts a thread of the program's own at `start`, an address in the program's process,
-  // as a debugger starts one from outside; false when it could not.
-  bool StartThread(std::uintptr_t start);
+  // with `parameter` as its argument, as a debugger (or the system) starts one from
+  // outside; false when it could not.
+  bool StartThread(std::uintptr_t start, std::uintptr_t parameter = 0);
+  // The same, then waits for the thread to end: its exit code, empty when it could not be
+  // started or had not ended at the deadline.
+  std::optional<DWORD> RunThread(std::uintptr_t start, std::uintptr_t parameter,
+                                 std::chrono::milliseconds timeout = kDefaultTimeout);
   // The address of `function` of `module` (a system DLL that this process has loaded too)
   // in the program's process; empty when the program has no such module.
   std::optional<std::uintptr_t> AddressIn(const wchar_t* module, const char* function) const;

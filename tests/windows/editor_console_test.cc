@@ -302,20 +302,22 @@ TEST(EditorConsoleTest, KeyScriptsLeaveTheSameFilesAsInATerminal) {
   }
 }
 
+// The report of a name in a directory that does not exist, and its key wait's prompt.
+bool ReportPrompted(const Screen& s) {
+  const std::wregex report(L"Path not found in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}");
+  bool reported = false;
+  for (int row = 1; row <= kRows; ++row) {
+    reported = reported || std::regex_match(s.RowText(row), report);
+  }
+  return reported && ShowsRow(s, L"Hit any key to return to system");
+}
+
 // A name in a directory that does not exist: the report, then the prompt, and the run
 // ends only with a key pressed after the prompt: not with keys typed before the run began,
 // nor with a key's release.
 TEST(EditorConsoleTest, FatalReportWaitsForAKey) {
   EditorRun run(std::nullopt, std::nullopt, L"nodir\\mg.cfg", {TypedKey('y'), *NamedKey("Enter")});
-  const std::wregex report(L"Path not found in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}");
-  const auto prompted = [&report](const Screen& s) {
-    bool reported = false;
-    for (int row = 1; row <= kRows; ++row) {
-      reported = reported || std::regex_match(s.RowText(row), report);
-    }
-    return reported && ShowsRow(s, L"Hit any key to return to system");
-  };
-  ASSERT_TRUE(run.program.WaitFor(prompted)) << run.program.Read().Dump();
+  ASSERT_TRUE(run.program.WaitFor(ReportPrompted)) << run.program.Read().Dump();
 
   INPUT_RECORD release{};
   release.EventType = KEY_EVENT;
@@ -404,6 +406,21 @@ std::ostream& operator<<(std::ostream& out, const ShellConsole::State& s) {
                 s.inputMode, s.outputMode, s.cursorSize, s.cursorVisible ? "shown" : "hidden",
                 s.attributes, s.inputCodePage, s.outputCodePage);
   return out << text;
+}
+
+// The form stays on the screen, and the prompt's place is the first column of the line
+// below it.
+testing::AssertionResult PromptBelowForm(const Screen& after) {
+  int escRow = 0;
+  for (int row = 1; row <= kRows; ++row) {
+    if (after.RowText(row) == std::wstring(24, L' ') + L"   Press ESC to end editing") {
+      escRow = row;
+    }
+  }
+  if (escRow != 0 && after.cursor.row == escRow + 2 && after.cursor.column == 1) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no prompt's place below the form\n" << after.Dump();
 }
 
 // While it lives, a crash starts no debugger, which would write its backtrace on the
@@ -499,20 +516,106 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
     EXPECT_EQ(*status, c.status);
 
     EXPECT_EQ(shell.Now(), shell.state);
-    // The form stays, the prompt's place is the first column of the line below it.
-    const Screen after = run.program.Read();
-    int escRow = 0;
-    for (int row = 1; row <= kRows; ++row) {
-      if (after.RowText(row) == std::wstring(24, L' ') + L"   Press ESC to end editing") {
-        escRow = row;
-      }
-    }
-    EXPECT_NE(escRow, 0) << after.Dump();
-    EXPECT_EQ(after.cursor.row, escRow + 2) << after.Dump();
-    EXPECT_EQ(after.cursor.column, 1) << after.Dump();
+    EXPECT_TRUE(PromptBelowForm(run.program.Read()));
     EXPECT_EQ(run.dir.Read("MG.CFG"), e2e::Lines(kConfig));
     EXPECT_EQ(run.dir.Read("MG.TXT"), comments);
     EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
+  }
+}
+
+// Where the system starts the thread that delivers a console event to the process: its
+// control routine, with the event as the thread's parameter.
+std::optional<std::uintptr_t> ControlRoutine(const ConsoleProgram& program) {
+  return program.AddressIn(L"kernelbase.dll", "CtrlRoutine");
+}
+
+// The console closed, the user logging off, the system shutting down, with the form up and
+// a field edited or during the fatal report's key wait: the run ends without saving, with
+// status 1, and the console is as the shell had it.
+TEST(EditorConsoleTest, ConsoleEventsEndTheRunWithoutSaving) {
+  struct {
+    const char* what;
+    DWORD event;
+    bool duringReport;
+  } kCases[] = {
+      {"close, form up", CTRL_CLOSE_EVENT, false},
+      {"logoff, form up", CTRL_LOGOFF_EVENT, false},
+      {"shutdown, form up", CTRL_SHUTDOWN_EVENT, false},
+      {"close, report's key wait", CTRL_CLOSE_EVENT, true},
+      {"logoff, report's key wait", CTRL_LOGOFF_EVENT, true},
+      {"shutdown, report's key wait", CTRL_SHUTDOWN_EVENT, true},
+  };
+  const std::string comments = e2e::Lines({"W1", "", "", "", "", "", "", "", "", ""});
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ShellConsole shell;
+    std::optional<EditorRun> run;
+    if (c.duringReport) {
+      run.emplace(std::nullopt, std::nullopt, L"nodir\\mg.cfg");
+      ASSERT_TRUE(run->program.WaitFor(ReportPrompted)) << run->program.Read().Dump();
+      ASSERT_TRUE(run->program.WaitUntilInputTaken());
+    } else {
+      run.emplace(e2e::Lines(kConfig), comments);
+      ASSERT_TRUE(run->program.WaitFor(EditingBegun)) << run->program.Read().Dump();
+      run->program.Type("x");
+      ASSERT_TRUE(
+          run->program.WaitFor([](const Screen& s) { return FieldText(s, 1) == L"x ABCDE"; }));
+    }
+
+    const std::optional<std::uintptr_t> routine = ControlRoutine(run->program);
+    ASSERT_TRUE(routine) << "no control routine in the editor's process";
+    ASSERT_TRUE(run->program.StartThread(*routine, c.event));
+    const std::optional<DWORD> status = run->program.WaitForExit();
+    ASSERT_TRUE(status) << run->program.Read().Dump();
+    EXPECT_EQ(*status, 1u);
+
+    EXPECT_EQ(shell.Now(), shell.state);
+    const Screen after = run->program.Read();
+    if (c.duringReport) {
+      EXPECT_TRUE(ReportPrompted(after)) << after.Dump();
+      EXPECT_EQ(after.cursor.column, 1) << after.Dump();
+      EXPECT_EQ(run->dir.Entries(), std::vector<std::string>{});
+    } else {
+      EXPECT_TRUE(PromptBelowForm(after));
+      EXPECT_EQ(run->dir.Read("MG.CFG"), e2e::Lines(kConfig));
+      EXPECT_EQ(run->dir.Read("MG.TXT"), comments);
+      EXPECT_EQ(run->dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
+    }
+  }
+}
+
+// Ctrl-Break, and Ctrl-C sent to the process as a signal (not typed), with the form up:
+// the system's routine runs to its end, and the editor goes on taking keys and saves.
+TEST(EditorConsoleTest, BreakAndControlCEndNothing) {
+  struct {
+    const char* what;
+    DWORD event;
+  } kCases[] = {
+      {"Ctrl-Break", CTRL_BREAK_EVENT},
+      {"Ctrl-C", CTRL_C_EVENT},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EditorRun run(e2e::Lines(kConfig), std::nullopt);
+    ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
+    run.program.Type("x");
+    ASSERT_TRUE(run.program.WaitFor([](const Screen& s) { return FieldText(s, 1) == L"x ABCDE"; }));
+
+    const std::optional<std::uintptr_t> routine = ControlRoutine(run.program);
+    ASSERT_TRUE(routine) << "no control routine in the editor's process";
+    ASSERT_TRUE(run.program.RunThread(*routine, c.event)) << "the event was not delivered";
+    run.program.Type("y");
+    run.program.WaitFor([&run](const Screen& s) {
+      return !run.program.Running() || FieldText(s, 1) == L"xyABCDE";
+    });
+    ASSERT_TRUE(run.program.Running()) << "the event ended the run";
+    ASSERT_EQ(FieldText(run.program.Read(), 1), L"xyABCDE") << run.program.Read().Dump();
+    run.program.Press(*NamedKey("Ctrl-F10"));
+    const std::optional<DWORD> status = run.program.WaitForExit();
+    ASSERT_TRUE(status) << run.program.Read().Dump();
+    EXPECT_EQ(*status, 0u);
+    const std::string saved = run.dir.Read("MG.CFG").value_or("");
+    EXPECT_EQ(saved.substr(0, saved.find('\n') + 1), "xyABCDE\r\n");
   }
 }
 

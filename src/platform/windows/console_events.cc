@@ -20,7 +20,19 @@ std::atomic<bool> readingInput{false};
 // cancel found none.
 constexpr DWORD kCancelStepMilliseconds = 20;
 
-BOOL WINAPI OnConsoleEvent(DWORD event) { return HandleConsoleEvent(event) ? TRUE : FALSE; }
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  const bool handled = HandleConsoleEvent(event);
+  // Once this returns from a close, logoff or shutdown, Windows ends the process with a
+  // status of its own, racing the main thread's end with 1. With the console handed back
+  // (any save finished, the files closed) nothing is left to do: the run ends here, as a
+  // failure, whichever thread gets there first.
+  const bool ending =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (ending && WaitForSingleObject(handBackDone, 0) == WAIT_OBJECT_0) {
+    TerminateProcess(GetCurrentProcess(), 1);
+  }
+  return handled ? TRUE : FALSE;
+}
 
 }  // namespace
 
