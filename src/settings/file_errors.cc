@@ -7,6 +7,11 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+// A quota that a volume or share sets per user; mingw-w64's headers lack its name.
+#ifndef ERROR_DISK_QUOTA_EXCEEDED
+#define ERROR_DISK_QUOTA_EXCEEDED 1295L
+#endif
 #endif
 
 namespace dezaridu {
@@ -97,6 +102,7 @@ constexpr ErrorRow kWindowsRows[] = {
     // data does not fit.
     Win(ERROR_DISK_FULL, kTooManyFiles, kFileNotFound, kTooManyFiles, kDiskFull),
     Win(ERROR_HANDLE_DISK_FULL, kTooManyFiles, kFileNotFound, kTooManyFiles, kDiskFull),
+    Win(ERROR_DISK_QUOTA_EXCEEDED, kTooManyFiles, kFileNotFound, kTooManyFiles, kDiskFull),
     Win(ERROR_TOO_MANY_OPEN_FILES, kTooManyFiles, kTooManyFiles, kTooManyFiles, kTooManyFiles),
     // What the drive itself reports.
     Win(ERROR_NOT_READY, kDiskNotReady, kDiskNotReady, kDiskNotReady, kDiskNotReady),

@@ -571,6 +571,7 @@ TEST(WindowsFiles, GetLastErrorTableGivesEachStepItsMessage) {
       {T, ERROR_DISK_FULL, kDiskFull},
       {T, ERROR_HANDLE_DISK_FULL, kDiskFull},
       {W, ERROR_DISK_FULL, kTooManyFiles},
+      {T, 1295 /* the user's disk quota is used up */, kDiskFull},
       {P, ERROR_INVALID_NAME, kBadFileName},
       {W, ERROR_BAD_PATHNAME, kBadFileName},
       {R, ERROR_FILENAME_EXCED_RANGE, kBadFileName},
