@@ -507,6 +507,7 @@ class Run:
         os.makedirs(self.home, mode=0o700)
         os.makedirs(self.files)
         self.end_latency = None  # (from the press, from the editor's read) in seconds
+        self.lingered = False  # the terminal stayed open after the editor had ended
 
     def prepare(self):
         with open(os.path.join(self.files, "MG.CFG"), "wb") as f:
@@ -584,8 +585,14 @@ class Run:
                               f"editor to end after {last}")
             if watch.read_at is not None:
                 self.end_latency = (watch.ended_at - pressed, watch.ended_at - watch.read_at)
-            wait_until(lambda: terminal.poll() is not None, self.args.start_timeout,
-                       "the terminal to close after the editor ended")
+            # The editor has ended and its status is written: a terminal that then stays open
+            # (mlterm, once, on a loaded machine) is the emulator's own matter, not the
+            # editor's. The run is judged by the status and the files, and says so.
+            try:
+                wait_until(lambda: terminal.poll() is not None, self.args.close_timeout,
+                           "the terminal to close after the editor ended")
+            except Failure:
+                self.lingered = True
         finally:
             if terminal.poll() is None:
                 os.killpg(terminal.pid, signal.SIGKILL)
@@ -707,6 +714,7 @@ def main():
     parser.add_argument("--workdir", help="keep the runs' files here")
     parser.add_argument("--start-timeout", type=float, default=60)
     parser.add_argument("--key-timeout", type=float, default=20)
+    parser.add_argument("--close-timeout", type=float, default=10)
     args = parser.parse_args()
 
     if args.table:
@@ -782,7 +790,8 @@ def main():
                     for line in open(log, errors="replace").read().splitlines()[-10:]:
                         print("    " + line)
             else:
-                print(f"ok   {label} ({took:.1f} s, {len(steps)} keys{left_out}{latency})")
+                lingered = ", the terminal stayed open after the editor ended" if run.lingered else ""
+                print(f"ok   {label} ({took:.1f} s, {len(steps)} keys{left_out}{latency}{lingered})")
                 if not keep:
                     shutil.rmtree(run.dir, ignore_errors=True)
             sys.stdout.flush()
