@@ -189,11 +189,9 @@ PathParts SplitPath(const std::string& path) {
   return {path.substr(0, root ? slash + 1 : slash), path.substr(slash + 1)};
 }
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
+std::string_view PathSeparatorAfter(std::string_view directory) {
   const char last = directory.back();
-  if (IsSeparator(last) || (last == ':' && directory.size() == 2)) return directory + name;
-  return directory + "\\" + name;
+  return IsSeparator(last) || (last == ':' && directory.size() == 2) ? "" : "\\";
 }
 #else
 PathParts SplitPath(const std::string& path) {
@@ -202,12 +200,17 @@ PathParts SplitPath(const std::string& path) {
   return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-std::string JoinPath(const std::string& directory, const std::string& name) {
-  if (directory.empty()) return name;
-  if (directory.back() == '/') return directory + name;
-  return directory + "/" + name;
+std::string_view PathSeparatorAfter(std::string_view directory) {
+  return directory.back() == '/' ? "" : "/";
 }
 #endif
+
+std::string JoinPath(const std::string& directory, const std::string& name) {
+  if (directory.empty()) return name;
+  std::string path = directory;
+  path += PathSeparatorAfter(directory);
+  return path + name;
+}
 
 std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem& fs) {
   const std::string_view name = fileName.text;

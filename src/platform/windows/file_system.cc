@@ -14,6 +14,7 @@
 
 #include "console/glyphs.h"
 #include "settings/file_errors.h"
+#include "settings/file_names.h"
 
 namespace dezaridu {
 namespace {
@@ -35,15 +36,17 @@ int FailLast() { return Fail(GetLastError()); }
 // The room UnlinkAt puts a name together in: the longest path Windows takes.
 constexpr std::size_t kUnlinkRoom = 32768;
 
-// A code page 437 name as UTF-16: ASCII as it is, the bytes 128-255 as the characters
-// code page 437 gives them.
+// A byte of a code page 437 name in UTF-16: ASCII as it is, the bytes 128-255 as the
+// characters code page 437 gives them.
+wchar_t WideChar(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437Unicode(byte));
+}
+
 std::wstring Wide(const std::string& name) {
   std::wstring wide;
   wide.reserve(name.size());
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    wide += byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437Unicode(byte));
-  }
+  for (const char c : name) wide += WideChar(c);
   return wide;
 }
 
@@ -89,36 +92,23 @@ std::wstring FullPath(const std::wstring& path) {
   return full;
 }
 
-// Join and Wide into `out` (room for `room` characters and the terminating NUL), without
-// allocating; false when it does not fit.
+// JoinPath and Wide into `out` (room for `room` characters and the terminating NUL),
+// without allocating; false when it does not fit.
 bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, std::size_t room) {
   std::size_t n = 0;
   const auto put = [&](std::string_view text) {
     for (const char c : text) {
       if (n + 1 >= room) return false;
-      const auto byte = static_cast<unsigned char>(c);
-      out[n++] =
-          byte < 0x80 ? static_cast<wchar_t>(byte) : static_cast<wchar_t>(Cp437Unicode(byte));
+      out[n++] = WideChar(c);
     }
     return true;
   };
-  if (!directory.empty() && directory != ".") {
-    const char last = directory.back();
-    const bool ends = last == '\\' || last == '/' || (last == ':' && directory.size() == 2);
-    if (!put(directory) || (!ends && !put("\\"))) return false;
+  if (!directory.empty() && (!put(directory) || !put(PathSeparatorAfter(directory)))) {
+    return false;
   }
   if (!put(name) || room == 0) return false;
   out[n] = L'\0';
   return true;
-}
-
-std::string Join(const std::string& directory, const std::string& name) {
-  if (directory.empty() || directory == ".") return name;
-  const char last = directory.back();
-  if (last == '\\' || last == '/' || (last == ':' && directory.size() == 2)) {
-    return directory + name;
-  }
-  return directory + "\\" + name;
 }
 
 // The stat(2) description of a file or directory. Windows has no owner ids in this sense
@@ -228,7 +218,7 @@ int WindowsFileSystem::Open(const std::string& path, int flags, mode_t) {
 int WindowsFileSystem::OpenAt(int directory, const std::string& name, int flags, mode_t mode) {
   const Entry* entry = Find(directory);
   if (entry == nullptr) return -1;
-  return Open(Join(entry->path, name), flags, mode);
+  return Open(JoinPath(entry->path, name), flags, mode);
 }
 
 ssize_t WindowsFileSystem::Read(int fd, void* buffer, size_t size) {
@@ -436,8 +426,8 @@ int WindowsFileSystem::Fchown(int fd, uid_t, gid_t) { return Find(fd) == nullptr
 int WindowsFileSystem::RenameAt(int directory, const std::string& from, const std::string& to) {
   const Entry* entry = Find(directory);
   if (entry == nullptr) return -1;
-  const std::wstring source = FullPath(Wide(Join(entry->path, from)));
-  const std::wstring target = FullPath(Wide(Join(entry->path, to)));
+  const std::wstring source = FullPath(Wide(JoinPath(entry->path, from)));
+  const std::wstring target = FullPath(Wide(JoinPath(entry->path, to)));
   // The old file's attributes first on the new one, so that either holds them whatever
   // happens (wine's replace does not carry them over; Windows' does as well). Read-only
   // stays out: the old file is not read-only, it was opened for writing.
@@ -500,7 +490,7 @@ int WindowsFileSystem::SetAttribute(int, const std::string&, const std::string&)
 }
 
 int WindowsFileSystem::ListDirectory(const std::string& path, std::vector<std::string>* names) {
-  const std::wstring pattern = Wide(Join(path.empty() ? "." : path, "*"));
+  const std::wstring pattern = Wide(JoinPath(path.empty() ? "." : path, "*"));
   if (!DriveExists(pattern)) return -1;
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);

@@ -54,5 +54,8 @@ bool IsAbsolutePath(std::string_view path);
 
 // `name` inside `directory` ("" for the current directory).
 std::string JoinPath(const std::string& directory, const std::string& name);
+// The separator JoinPath puts between a non-empty `directory` and a name: none after a
+// separator or a bare drive ("C:"), "\\" on Windows and "/" on POSIX otherwise.
+std::string_view PathSeparatorAfter(std::string_view directory);
 
 }  // namespace dezaridu
