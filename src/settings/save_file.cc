@@ -301,14 +301,6 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, File
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceClose));
 }
 
-// The old file opened again, read-write where allowed, else write-only.
-int ReopenForWriting(FileSystem& fs, const std::string& target, FileRole role) {
-  int fd = Retry([&] { return fs.Open(target, O_RDWR, 0); });
-  if (fd < 0 && IsAccessRefusal(errno)) fd = Retry([&] { return fs.Open(target, O_WRONLY, 0); });
-  if (fd < 0) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
-  return fd;
-}
-
 // A character or block device takes the bytes as they come; it has no old content.
 void WriteToDevice(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
   if (const int error = WriteContent(fs, file.fd(), content)) {
@@ -329,9 +321,19 @@ void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
   // Replacing a file with other names would split it from them.
   if (info.st_nlink > 1 || !ReplaceFile(fs, file, info, target, content, role)) {
     // A replace refused after the old file was closed for it: open it again to write it.
-    if (file.fd() < 0) file = OpenFile(fs, ReopenForWriting(fs, target, role));
+    if (file.fd() < 0) {
+      const int fd = OpenExistingForWriting(fs, target);
+      if (fd < 0) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
+      file = OpenFile(fs, fd);
+    }
     WriteInPlace(fs, file, content, role);
   }
+}
+
+int OpenExistingForWriting(FileSystem& fs, const std::string& path) {
+  const int fd = Retry([&] { return fs.Open(path, O_RDWR | O_NONBLOCK, 0); });
+  if (fd >= 0 || !IsAccessRefusal(errno)) return fd;
+  return Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
 }
 
 }  // namespace dezaridu

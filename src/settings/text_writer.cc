@@ -46,16 +46,11 @@ std::string FinalTarget(const std::string& path, FileSystem& fs, FileRole role) 
 
 // Opens the existing file without O_CREAT, so that a file of another user that we may write
 // is not refused for sitting in a sticky directory (fs.protected_regular); only a missing
-// file is created, and only as a new one. Read access too where we have it, so that a save
-// in place can keep the old bytes. Never blocks: a FIFO without a reader opens at once.
+// file is created, and only as a new one.
 int OpenOrCreate(const std::string& path, FileSystem& fs, FileRole role) {
   for (int attempt = 1;; ++attempt) {
-    int fd = Retry([&] { return fs.Open(path, O_RDWR | O_NONBLOCK, 0); });
+    int fd = OpenExistingForWriting(fs, path);
     if (fd >= 0) return fd;
-    if (IsAccessRefusal(errno)) {
-      fd = Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
-      if (fd >= 0) return fd;
-    }
     if (!IsMissingFile(errno)) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
     fd = Retry([&] { return fs.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666); });
     if (fd >= 0) return fd;

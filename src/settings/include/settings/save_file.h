@@ -21,4 +21,9 @@ namespace dezaridu {
 void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
                       const std::string& target, std::string_view content, FileRole role);
 
+// Opens the existing file at `path` for writing, with read access too where we have it, so
+// that a save in place can keep the old bytes; never blocks (a FIFO without a reader opens
+// at once). The descriptor, or -1 with errno set.
+int OpenExistingForWriting(FileSystem& fs, const std::string& path);
+
 }  // namespace dezaridu
