@@ -71,15 +71,6 @@ SettingsRecord NewSettings() {
   return record;
 }
 
-Outcome RunCatching(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalErrorRaised& raised) {
-    return {raised.number, raised.place};
-  }
-  return {};
-}
-
 uid_t UnprivilegedUid() {
   const passwd* user = getpwnam("nobody");
   return user != nullptr ? user->pw_uid : 65534;

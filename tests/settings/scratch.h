@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "e2e/scratch_dir.h"
+#include "outcome.h"
 #include "settings/settings_record.h"
 #include "support/fatal_error.h"
 
@@ -37,13 +38,6 @@ std::string ListNames(const std::string& directory);
 // The seven settings each "new", and the configuration file they make.
 SettingsRecord NewSettings();
 constexpr char kNewContent[] = "new\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\nnew\r\n";
-
-// What an action ended with: error number 0 when it raised no fatal error.
-struct Outcome {
-  int number = 0;
-  FailingPlace place{0, 0};
-};
-Outcome RunCatching(const std::function<void()>& action);
 
 // Runs `prepare` and then `action` in a child process; gives the fatal error `action`
 // raised. For what must not touch the test process itself (limits, privileges).

@@ -15,6 +15,7 @@
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
+#include "settings/outcome.h"
 #include "settings/settings_files.h"
 #include "support/fatal_error.h"
 
@@ -107,20 +108,6 @@ std::string ListNames() {
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
   return list;
-}
-
-struct Outcome {
-  int number = 0;
-  FailingPlace place{0, 0};
-};
-
-Outcome RunCatching(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const FatalErrorRaised& raised) {
-    return {raised.number, raised.place};
-  }
-  return {};
 }
 
 SettingsRecord Loaded(const std::string& name) {
