@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "e2e/alloc_sweep.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -17,11 +18,6 @@
 namespace dezaridu::e2e {
 namespace {
 
-const std::string kOldConfig =
-    "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJohn\r\nSmith\r\n5\r\n100\r\nNOBANKRUPT\r\n";
-const std::string kOldComments =
-    "Win one\r\nWin two\r\nWin three\r\nWin four\r\nWin five\r\n"
-    "Loss one\r\nLoss two\r\nLoss three\r\nLoss four\r\nLoss five\r\n";
 // Typing in field 1 and in the first winning comment (seven fields down), then Ctrl-F10:
 // save both files and end.
 const std::string kKeys = "XY\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[BZ\x1b[21;5~";
@@ -89,8 +85,8 @@ std::string ReportedPlace(const VirtualTerminal& t) {
 // One session with `environment` for the seam, answering the report's key wait.
 Outcome RunSession(const std::vector<std::string>& environment, bool checked) {
   ScratchDir dir;
-  dir.Write("MG.CFG", kOldConfig);
-  dir.Write("MG.TXT", kOldComments);
+  dir.Write("MG.CFG", kSweepOldConfig);
+  dir.Write("MG.TXT", kSweepOldComments);
   SessionOptions options;
   options.argv = {DEZARIDU_ALLOCFAIL_BINARY, "mg.cfg"};
   options.workingDirectory = dir.Path();
@@ -131,8 +127,8 @@ class AllocationFailure : public testing::Test {
     ASSERT_EQ(clean.status.Describe(), "exit 0");
     newConfig_ = clean.config;
     newComments_ = clean.comments;
-    ASSERT_NE(newConfig_, kOldConfig);
-    ASSERT_NE(newComments_, kOldComments);
+    ASSERT_NE(newConfig_, kSweepOldConfig);
+    ASSERT_NE(newComments_, kSweepOldComments);
     total_ = std::stoull(clean.count);
     ASSERT_GT(total_, 0u);
   }
@@ -161,15 +157,8 @@ class AllocationFailure : public testing::Test {
       const Outcome run = RunSession({variable + "=" + std::to_string(n)}, true);
       if (run.status.Describe() == "exit 1") ++ended1;
       if (!run.place.empty()) places.insert(run.place);
-      if (run.status.exited && run.status.code == 0) {
-        EXPECT_EQ(run.config, newConfig_);
-        EXPECT_EQ(run.comments, newComments_);
-      } else if (run.config == newConfig_ && run.comments == newComments_) {
-        ADD_FAILURE() << "both files saved, yet the run reported a failure";
-      } else {
-        EXPECT_TRUE(run.config == kOldConfig || run.config == newConfig_) << run.config;
-        EXPECT_TRUE(run.comments == kOldComments || run.comments == newComments_) << run.comments;
-      }
+      ExpectSweptFiles(run.status.exited && run.status.code == 0, {run.config, run.comments},
+                       {newConfig_, newComments_});
       if (HasFailure() && ++failures >= 5) break;  // enough to read; the rest would repeat
     }
     std::printf("%s: %llu allocations in a session, %zu runs, %d ended with the report\n",
@@ -182,13 +171,8 @@ class AllocationFailure : public testing::Test {
   std::string newComments_;
 };
 
-// Among the reports: memory running out while the lines to save are collected, and in the
-// run itself outside every step with a place of its own.
 TEST_F(AllocationFailure, AnySingleAllocationFailing) {
-  const std::set<std::string> places = Sweep("DEZARIDU_ALLOC_FAIL_AT");
-  EXPECT_TRUE(places.count("0030:0033")) << "no failure collecting the lines to write";
-  EXPECT_TRUE(places.count("0031:0033")) << "no failure collecting the comments to write";
-  EXPECT_TRUE(places.count("0010:0010")) << "no failure in the run";
+  ExpectSweptPlaces(Sweep("DEZARIDU_ALLOC_FAIL_AT"));
 }
 
 TEST_F(AllocationFailure, EveryAllocationFailingFromSomePointOn) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/alloc_sweep.h"
 #include "windows/console_driver.h"
 
 namespace dezaridu::windows::driver {
@@ -20,11 +21,6 @@ namespace {
 
 const std::filesystem::path kEditor = BuildPath(DEZARIDU_ALLOCFAIL_PROGRAM);
 
-const std::string kOldConfig =
-    "C:\\BBS\\DOOR.SYS\r\nThe Board\r\nJohn\r\nSmith\r\n5\r\n100\r\nNOBANKRUPT\r\n";
-const std::string kOldComments =
-    "Win one\r\nWin two\r\nWin three\r\nWin four\r\nWin five\r\n"
-    "Loss one\r\nLoss two\r\nLoss three\r\nLoss four\r\nLoss five\r\n";
 const std::vector<std::string> kFiles = {"MG.CFG", "MG.TXT"};
 
 const std::wregex kReport(
@@ -85,65 +81,6 @@ bool StartupReportShown(const std::vector<std::wstring>& lines) {
   });
 }
 
-// What a program may change of the console and must put back, as the shared console shows
-// it to any program.
-struct ConsoleState {
-  DWORD inputMode = 0;
-  DWORD outputMode = 0;
-  DWORD cursorSize = 0;
-  bool cursorVisible = false;
-  WORD attributes = 0;
-  UINT inputCodePage = 0;
-  UINT outputCodePage = 0;
-
-  bool operator==(const ConsoleState&) const = default;
-
-  std::string Describe() const {
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "input mode %04lX, output mode %04lX, cursor %lu%% %s, attributes %02X, "
-                  "code pages %u/%u",
-                  inputMode, outputMode, cursorSize, cursorVisible ? "shown" : "hidden", attributes,
-                  inputCodePage, outputCodePage);
-    return text;
-  }
-};
-
-ConsoleState ReadConsoleState() {
-  ConsoleState state;
-  HANDLE input = Open(L"CONIN$");
-  HANDLE output = Open(L"CONOUT$");
-  GetConsoleMode(input, &state.inputMode);
-  GetConsoleMode(output, &state.outputMode);
-  CONSOLE_CURSOR_INFO cursor{};
-  GetConsoleCursorInfo(output, &cursor);
-  state.cursorSize = cursor.dwSize;
-  state.cursorVisible = cursor.bVisible != FALSE;
-  CONSOLE_SCREEN_BUFFER_INFO info{};
-  GetConsoleScreenBufferInfo(output, &info);
-  state.attributes = info.wAttributes;
-  state.inputCodePage = GetConsoleCP();
-  state.outputCodePage = GetConsoleOutputCP();
-  CloseHandle(input);
-  CloseHandle(output);
-  return state;
-}
-
-// Puts back a state a faulty run left, so that one fault does not spoil the runs after it.
-void WriteConsoleState(const ConsoleState& state) {
-  HANDLE input = Open(L"CONIN$");
-  HANDLE output = Open(L"CONOUT$");
-  SetConsoleMode(input, state.inputMode);
-  SetConsoleMode(output, state.outputMode);
-  const CONSOLE_CURSOR_INFO cursor{state.cursorSize, state.cursorVisible ? TRUE : FALSE};
-  SetConsoleCursorInfo(output, &cursor);
-  SetConsoleTextAttribute(output, state.attributes);
-  SetConsoleCP(state.inputCodePage);
-  SetConsoleOutputCP(state.outputCodePage);
-  CloseHandle(input);
-  CloseHandle(output);
-}
-
 struct Outcome {
   std::optional<DWORD> status;
   std::string config;
@@ -172,8 +109,8 @@ std::vector<ConsoleKey> SessionKeys() {
 // it begins, so a key is pressed again and again until the run ends.
 Outcome RunSession(const ConsoleState& found) {
   ScratchDir dir;
-  dir.Write("MG.CFG", kOldConfig);
-  dir.Write("MG.TXT", kOldComments);
+  dir.Write("MG.CFG", e2e::kSweepOldConfig);
+  dir.Write("MG.TXT", e2e::kSweepOldComments);
   Outcome run;
   ConsoleProgram program(kEditor, L"mg.cfg", dir.Path(), SessionKeys());
   // The screen is read only once the run has ended: wine's console was seen to stall a read
@@ -197,7 +134,7 @@ Outcome RunSession(const ConsoleState& found) {
   run.place = ReportedPlace(lines);
 
   const ConsoleState left = ReadConsoleState();
-  EXPECT_EQ(left.Describe(), found.Describe()) << screen.Dump();
+  EXPECT_EQ(left, found) << screen.Dump();
   if (!(left == found)) WriteConsoleState(found);
   EXPECT_TRUE(screen.cursor.visible && screen.cursor.column == 1)
       << "cursor not handed back in column 1\n"
@@ -225,8 +162,8 @@ class AllocationFailure : public testing::Test {
     ASSERT_EQ(clean.status, std::optional<DWORD>(0));
     newConfig_ = clean.config;
     newComments_ = clean.comments;
-    ASSERT_NE(newConfig_, kOldConfig);
-    ASSERT_NE(newComments_, kOldComments);
+    ASSERT_NE(newConfig_, e2e::kSweepOldConfig);
+    ASSERT_NE(newComments_, e2e::kSweepOldComments);
     total_ = std::stoull(side_.Read("count").value_or("0"));
     ASSERT_GT(total_, 0u);
   }
@@ -249,15 +186,8 @@ class AllocationFailure : public testing::Test {
       if (!run.status) break;
       if (*run.status == 1) ++ended1;
       if (!run.place.empty()) places.insert(run.place);
-      if (*run.status == 0) {
-        EXPECT_EQ(run.config, newConfig_);
-        EXPECT_EQ(run.comments, newComments_);
-      } else if (run.config == newConfig_ && run.comments == newComments_) {
-        ADD_FAILURE() << "both files saved, yet the run reported a failure";
-      } else {
-        EXPECT_TRUE(run.config == kOldConfig || run.config == newConfig_) << run.config;
-        EXPECT_TRUE(run.comments == kOldComments || run.comments == newComments_) << run.comments;
-      }
+      e2e::ExpectSweptFiles(*run.status == 0, {run.config, run.comments},
+                            {newConfig_, newComments_});
       if (HasFailure() && ++failures >= 5) break;  // enough to read; the rest would repeat
     }
     const auto seconds =
@@ -276,13 +206,8 @@ class AllocationFailure : public testing::Test {
   std::string newComments_;
 };
 
-// Among the reports: memory running out while the lines to save are collected, and in the
-// run itself outside every step with a place of its own.
 TEST_F(AllocationFailure, AnySingleAllocationFailing) {
-  const std::set<std::string> places = Sweep("DEZARIDU_ALLOC_FAIL_AT");
-  EXPECT_TRUE(places.count("0030:0033")) << "no failure collecting the lines to write";
-  EXPECT_TRUE(places.count("0031:0033")) << "no failure collecting the comments to write";
-  EXPECT_TRUE(places.count("0010:0010")) << "no failure in the run";
+  e2e::ExpectSweptPlaces(Sweep("DEZARIDU_ALLOC_FAIL_AT"));
 }
 
 TEST_F(AllocationFailure, EveryAllocationFailingFromSomePointOn) {

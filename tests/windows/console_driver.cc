@@ -344,6 +344,51 @@ std::optional<std::uintptr_t> ConsoleProgram::AddressIn(const wchar_t* module,
   return std::nullopt;
 }
 
+std::ostream& operator<<(std::ostream& out, const ConsoleState& state) {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "input mode %04lX, output mode %04lX, cursor %lu%% %s, attributes %02X, code "
+                "pages %u/%u",
+                state.inputMode, state.outputMode, state.cursorSize,
+                state.cursorVisible ? "shown" : "hidden", state.attributes, state.inputCodePage,
+                state.outputCodePage);
+  return out << text;
+}
+
+ConsoleState ReadConsoleState() {
+  ConsoleState state;
+  HANDLE input = OpenConsole(L"CONIN$");
+  HANDLE output = OpenConsole(L"CONOUT$");
+  GetConsoleMode(input, &state.inputMode);
+  GetConsoleMode(output, &state.outputMode);
+  CONSOLE_CURSOR_INFO cursor{};
+  GetConsoleCursorInfo(output, &cursor);
+  state.cursorSize = cursor.dwSize;
+  state.cursorVisible = cursor.bVisible != FALSE;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  GetConsoleScreenBufferInfo(output, &info);
+  state.attributes = info.wAttributes;
+  state.inputCodePage = GetConsoleCP();
+  state.outputCodePage = GetConsoleOutputCP();
+  CloseHandle(input);
+  CloseHandle(output);
+  return state;
+}
+
+void WriteConsoleState(const ConsoleState& state) {
+  HANDLE input = OpenConsole(L"CONIN$");
+  HANDLE output = OpenConsole(L"CONOUT$");
+  SetConsoleMode(input, state.inputMode);
+  SetConsoleMode(output, state.outputMode);
+  const CONSOLE_CURSOR_INFO cursor{state.cursorSize, state.cursorVisible ? TRUE : FALSE};
+  SetConsoleCursorInfo(output, &cursor);
+  SetConsoleTextAttribute(output, state.attributes);
+  SetConsoleCP(state.inputCodePage);
+  SetConsoleOutputCP(state.outputCodePage);
+  CloseHandle(input);
+  CloseHandle(output);
+}
+
 std::filesystem::path BuildPath(const std::string& hostPath) {
   std::string path = hostPath;
   std::replace(path.begin(), path.end(), '/', '\\');

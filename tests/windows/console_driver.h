@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,26 @@ class ConsoleProgram {
   PROCESS_INFORMATION process_{};
   bool ended_ = false;
 };
+
+// What a program may change of the console and must put back, as any program on the
+// console sees it.
+struct ConsoleState {
+  DWORD inputMode = 0;
+  DWORD outputMode = 0;
+  DWORD cursorSize = 0;
+  bool cursorVisible = false;
+  WORD attributes = 0;
+  UINT inputCodePage = 0;
+  UINT outputCodePage = 0;
+
+  bool operator==(const ConsoleState&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const ConsoleState& state);
+
+// The driver's console as it is now.
+ConsoleState ReadConsoleState();
+// Makes the driver's console so.
+void WriteConsoleState(const ConsoleState& state);
 
 // A path of the build machine as wine shows it: its root is drive Z:.
 std::filesystem::path BuildPath(const std::string& hostPath);

@@ -338,75 +338,22 @@ TEST(EditorConsoleTest, FatalReportWaitsForAKey) {
   EXPECT_EQ(run.dir.Entries(), std::vector<std::string>{});
 }
 
-// The console as the shell leaves it for a program, put back at the end of the test.
+// The console as the shell leaves it for a program, with a cursor and colours that are not
+// the defaults (so that putting back the defaults instead shows); what the test found is
+// put back at its end.
 struct ShellConsole {
-  ShellConsole()
-      : input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
-                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr)),
-        output(CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr)) {
-    GetConsoleCursorInfo(output, &savedCursor);
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(output, &info);
-    savedAttributes = info.wAttributes;
-    // Not the defaults, so that putting back the defaults instead shows.
-    const CONSOLE_CURSOR_INFO cursor{40, TRUE};
-    SetConsoleCursorInfo(output, &cursor);
-    SetConsoleTextAttribute(output, 0x1E);
-    state = Now();
+  ShellConsole() : found(ReadConsoleState()) {
+    state = found;
+    state.cursorSize = 40;
+    state.cursorVisible = true;
+    state.attributes = 0x1E;
+    WriteConsoleState(state);
   }
-  ~ShellConsole() {
-    SetConsoleCursorInfo(output, &savedCursor);
-    SetConsoleTextAttribute(output, savedAttributes);
-    SetConsoleMode(input, state.inputMode);
-    SetConsoleMode(output, state.outputMode);
-    CloseHandle(input);
-    CloseHandle(output);
-  }
+  ~ShellConsole() { WriteConsoleState(found); }
 
-  struct State {
-    DWORD inputMode = 0;
-    DWORD outputMode = 0;
-    DWORD cursorSize = 0;
-    BOOL cursorVisible = FALSE;
-    WORD attributes = 0;
-    UINT inputCodePage = 0;
-    UINT outputCodePage = 0;
-    bool operator==(const State&) const = default;
-  };
-  State Now() const {
-    State now;
-    GetConsoleMode(input, &now.inputMode);
-    GetConsoleMode(output, &now.outputMode);
-    CONSOLE_CURSOR_INFO cursor{};
-    GetConsoleCursorInfo(output, &cursor);
-    now.cursorSize = cursor.dwSize;
-    now.cursorVisible = cursor.bVisible;
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    GetConsoleScreenBufferInfo(output, &info);
-    now.attributes = info.wAttributes;
-    now.inputCodePage = GetConsoleCP();
-    now.outputCodePage = GetConsoleOutputCP();
-    return now;
-  }
-
-  HANDLE input;
-  HANDLE output;
-  CONSOLE_CURSOR_INFO savedCursor{};
-  WORD savedAttributes = 0x07;
-  State state;
+  ConsoleState found;
+  ConsoleState state;  // as the editor must leave it
 };
-
-std::ostream& operator<<(std::ostream& out, const ShellConsole::State& s) {
-  char text[160];
-  std::snprintf(text, sizeof text,
-                "input mode %04lX, output mode %04lX, cursor %lu%% %s, attributes %02X, code "
-                "pages %u/%u",
-                s.inputMode, s.outputMode, s.cursorSize, s.cursorVisible ? "shown" : "hidden",
-                s.attributes, s.inputCodePage, s.outputCodePage);
-  return out << text;
-}
 
 // The form stays on the screen, and the prompt's place is the first column of the line
 // below it.
@@ -499,7 +446,7 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
     ShellConsole shell;
     EditorRun run(e2e::Lines(kConfig), comments);
     ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
-    ASSERT_NE(shell.Now(), shell.state) << "the editor left the console as it was";
+    ASSERT_NE(ReadConsoleState(), shell.state) << "the editor left the console as it was";
     run.program.Type("x");
     ASSERT_TRUE(run.program.WaitFor([](const Screen& s) { return FieldText(s, 1) == L"x ABCDE"; }));
 
@@ -515,7 +462,7 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
     ASSERT_TRUE(status) << run.program.Read().Dump();
     EXPECT_EQ(*status, c.status);
 
-    EXPECT_EQ(shell.Now(), shell.state);
+    EXPECT_EQ(ReadConsoleState(), shell.state);
     EXPECT_TRUE(PromptBelowForm(run.program.Read()));
     EXPECT_EQ(run.dir.Read("MG.CFG"), e2e::Lines(kConfig));
     EXPECT_EQ(run.dir.Read("MG.TXT"), comments);
@@ -569,7 +516,7 @@ TEST(EditorConsoleTest, ConsoleEventsEndTheRunWithoutSaving) {
     ASSERT_TRUE(status) << run->program.Read().Dump();
     EXPECT_EQ(*status, 1u);
 
-    EXPECT_EQ(shell.Now(), shell.state);
+    EXPECT_EQ(ReadConsoleState(), shell.state);
     const Screen after = run->program.Read();
     if (c.duringReport) {
       EXPECT_TRUE(ReportPrompted(after)) << after.Dump();

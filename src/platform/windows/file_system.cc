@@ -95,6 +95,7 @@ std::wstring FullPath(const std::wstring& path) {
 // JoinPath and Wide into `out` (room for `room` characters and the terminating NUL),
 // without allocating; false when it does not fit.
 bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, std::size_t room) {
+  if (room == 0) return false;
   std::size_t n = 0;
   const auto put = [&](std::string_view text) {
     for (const char c : text) {
@@ -106,7 +107,7 @@ bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, s
   if (!directory.empty() && (!put(directory) || !put(PathSeparatorAfter(directory)))) {
     return false;
   }
-  if (!put(name) || room == 0) return false;
+  if (!put(name)) return false;
   out[n] = L'\0';
   return true;
 }
