@@ -51,13 +51,14 @@ std::string KeyOfCapability(std::string_view name) {
   return {};
 }
 
-// A sequence the decoder may take from a table: at least two bytes (a single byte is a
-// character of its own, and typing must not change with TERM) that do not start with a
-// printable character.
+// A sequence the decoder may take from a table: one that does not start with a printable
+// character (typing must not change with TERM), and not one of the bytes that are keys of
+// their own on every terminal: Backspace (8, and 127 by the erase rule), Enter, Esc.
 bool Bindable(std::string_view bytes) {
-  if (bytes.size() < 2) return false;
+  if (bytes.empty()) return false;
   const auto first = static_cast<unsigned char>(bytes[0]);
-  return first < 0x20 || first == 0x7F || first >= 0x80;
+  if (first >= 0x20 && first < 0x7F) return false;
+  return bytes.size() > 1 || (first != '\b' && first != '\r' && first != 0x1B && first != 0x7F);
 }
 
 // Sets `bytes` to `key`, replacing what another table gave them.
