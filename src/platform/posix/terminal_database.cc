@@ -14,7 +14,11 @@ CapabilityLookup ReadTerminalEntry(const char* term) {
   if (term == nullptr || *term == '\0') return {};
   int status = 0;
   // No output descriptor: the entry is only read, never used to write to a terminal.
-  if (setupterm(term, -1, &status) != 0) return {};  // 0 is curses' OK
+  if (setupterm(term, -1, &status) != 0) {  // 0 is curses' OK
+    // An entry too generic to drive a screen is read, then refused: it is let go too.
+    if (cur_term != nullptr) del_curterm(cur_term);
+    return {};
+  }
   auto strings = std::make_shared<std::map<std::string, std::string, std::less<>>>();
   const auto take = [&](const char* name) {
     const char* value = tigetstr(name);
