@@ -14,28 +14,20 @@ namespace {
 
 constexpr char kEsc = '\x1b';
 
-// The scan codes of a key alone and with Shift, Ctrl or Alt. 0 where the PC gives the key
-// no code of its own (Shift with a cursor key), so that it is dropped rather than read as
-// the plain key.
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr ScanCodes kUp{pc::kUp, 0, pc::kCtrlUp, pc::kAltUp};
-constexpr ScanCodes kDown{pc::kDown, 0, pc::kCtrlDown, pc::kAltDown};
-constexpr ScanCodes kRight{pc::kRight, 0, pc::kCtrlRight, pc::kAltRight};
-constexpr ScanCodes kLeft{pc::kLeft, 0, pc::kCtrlLeft, pc::kAltLeft};
-constexpr ScanCodes kHome{pc::kHome, 0, pc::kCtrlHome, pc::kAltHome};
-constexpr ScanCodes kEnd{pc::kEnd, 0, pc::kCtrlEnd, pc::kAltEnd};
-constexpr ScanCodes kPageUp{pc::kPgUp, 0, pc::kCtrlPgUp, pc::kAltPgUp};
-constexpr ScanCodes kPageDown{pc::kPgDn, 0, pc::kCtrlPgDn, pc::kAltPgDn};
-constexpr ScanCodes kInsert{pc::kIns, 0, pc::kCtrlIns, pc::kAltIns};
-constexpr ScanCodes kDelete{pc::kDel, 0, pc::kCtrlDel, pc::kAltDel};
-constexpr ScanCodes kBackTab{pc::kShiftTab, 0, 0, 0};
-constexpr ScanCodes F(int n) {
-  return {static_cast<std::uint8_t>(pc::F(n)), static_cast<std::uint8_t>(pc::ShiftF(n)),
-          static_cast<std::uint8_t>(pc::CtrlF(n)), static_cast<std::uint8_t>(pc::AltF(n))};
-}
+using pc::Extended;
+using ScanCodes = pc::KeyVariants;
+constexpr const ScanCodes& kUp = pc::kUpKey;
+constexpr const ScanCodes& kDown = pc::kDownKey;
+constexpr const ScanCodes& kRight = pc::kRightKey;
+constexpr const ScanCodes& kLeft = pc::kLeftKey;
+constexpr const ScanCodes& kHome = pc::kHomeKey;
+constexpr const ScanCodes& kEnd = pc::kEndKey;
+constexpr const ScanCodes& kPageUp = pc::kPgUpKey;
+constexpr const ScanCodes& kPageDown = pc::kPgDnKey;
+constexpr const ScanCodes& kInsert = pc::kInsKey;
+constexpr const ScanCodes& kDelete = pc::kDelKey;
+constexpr const ScanCodes& kBackTab = pc::kShiftTabKey;
+constexpr ScanCodes F(int n) { return pc::FunctionKey(n); }
 constexpr ScanCodes kF11 = F(11);
 constexpr ScanCodes kF12 = F(12);
 
@@ -82,11 +74,6 @@ constexpr ScanCodes kKeypadMoving[] = {kLeft,     kRight, kUp,  kDown,   kPageUp
                                        kPageDown, kHome,  kEnd, kInsert, kDelete};
 constexpr int kCapsLock = 64;
 constexpr int kNumLock = 128;
-
-std::string Extended(int scanCode) {
-  if (scanCode == 0) return {};
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
 
 // The xterm modifier parameter is 1 + bits (Shift 1, Alt 2, Ctrl 4); only single
 // modifiers have a PC code.

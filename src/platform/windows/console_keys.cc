@@ -23,24 +23,7 @@ constexpr std::uint16_t kScanF10 = 68;
 constexpr std::uint16_t kScanF11 = 87;
 constexpr std::uint16_t kScanF12 = 88;
 
-// The cursor and editing keys: the scan code is also the plain key's code. Each is on the
-// keypad (where Num Lock makes it type a digit or the point) and, as an enhanced key, grey.
-struct EditingKey {
-  std::uint16_t scanCode;
-  int ctrl, alt;
-};
-constexpr EditingKey kEditingKeys[] = {
-    {pc::kHome, pc::kCtrlHome, pc::kAltHome},    {pc::kUp, pc::kCtrlUp, pc::kAltUp},
-    {pc::kPgUp, pc::kCtrlPgUp, pc::kAltPgUp},    {pc::kLeft, pc::kCtrlLeft, pc::kAltLeft},
-    {pc::kRight, pc::kCtrlRight, pc::kAltRight}, {pc::kEnd, pc::kCtrlEnd, pc::kAltEnd},
-    {pc::kDown, pc::kCtrlDown, pc::kAltDown},    {pc::kPgDn, pc::kCtrlPgDn, pc::kAltPgDn},
-    {pc::kIns, pc::kCtrlIns, pc::kAltIns},       {pc::kDel, pc::kCtrlDel, pc::kAltDel},
-};
-
-std::string Extended(int code) {
-  if (code == 0) return {};
-  return std::string{'\0', static_cast<char>(code)};
-}
+using pc::Extended;
 
 std::string Typed(char16_t character) {
   const std::optional<std::uint8_t> byte = Cp437Typed(character);
@@ -56,9 +39,11 @@ int FunctionKeyNumber(std::uint16_t scanCode) {
   return 0;
 }
 
-const EditingKey* FindEditingKey(std::uint16_t scanCode) {
-  for (const EditingKey& key : kEditingKeys) {
-    if (key.scanCode == scanCode) return &key;
+// The cursor and editing keys: the scan code is also the plain key's code. Each is on the
+// keypad (where Num Lock makes it type a digit or the point) and, as an enhanced key, grey.
+const pc::KeyVariants* FindCursorKey(std::uint16_t scanCode) {
+  for (const pc::KeyVariants& key : pc::kCursorKeys) {
+    if (key.plain == scanCode) return &key;
   }
   return nullptr;
 }
@@ -92,9 +77,10 @@ std::string PcKeyOf(const ConsoleKeyEvent& event) {
   if (alt && ctrl && event.character != 0) return Typed(event.character);
 
   if (const int n = FunctionKeyNumber(scan)) {
-    return Extended(alt ? pc::AltF(n) : ctrl ? pc::CtrlF(n) : shift ? pc::ShiftF(n) : pc::F(n));
+    const pc::KeyVariants key = pc::FunctionKey(n);
+    return Extended(alt ? key.alt : ctrl ? key.ctrl : shift ? key.shift : key.plain);
   }
-  if (const EditingKey* key = FindEditingKey(scan)) {
+  if (const pc::KeyVariants* key = FindCursorKey(scan)) {
     const bool keypad = !(state & control::kEnhanced);
     if (keypad && alt) return {};  // Alt and keypad digits make a character on release
     if (keypad && event.character != 0) return Typed(event.character);  // Num Lock

@@ -2,6 +2,8 @@
 // followed by the key's scan code. The key decoder makes these; the field editor reads them.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dezaridu::pc {
@@ -65,5 +67,42 @@ constexpr int kAlt1 = 120;
 constexpr int kAlt0 = 129;
 constexpr int kAltMinus = 130;
 constexpr int kAltEquals = 131;
+
+// NUL and the scan code: a key that has no character. Empty for 0, a form of a key that
+// the PC gives no code of its own.
+inline std::string Extended(int scanCode) {
+  if (scanCode == 0) return {};
+  return std::string{'\0', static_cast<char>(scanCode)};
+}
+
+// A key with its Shift, Ctrl and Alt forms, as scan codes; 0 where the PC gives that form
+// no code of its own (Shift with a cursor key), so that it is dropped rather than read as
+// the plain key. The terminal decoder and the Windows console's key events both read these.
+struct KeyVariants {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+inline constexpr KeyVariants kHomeKey{kHome, 0, kCtrlHome, kAltHome};
+inline constexpr KeyVariants kUpKey{kUp, 0, kCtrlUp, kAltUp};
+inline constexpr KeyVariants kPgUpKey{kPgUp, 0, kCtrlPgUp, kAltPgUp};
+inline constexpr KeyVariants kLeftKey{kLeft, 0, kCtrlLeft, kAltLeft};
+inline constexpr KeyVariants kRightKey{kRight, 0, kCtrlRight, kAltRight};
+inline constexpr KeyVariants kEndKey{kEnd, 0, kCtrlEnd, kAltEnd};
+inline constexpr KeyVariants kDownKey{kDown, 0, kCtrlDown, kAltDown};
+inline constexpr KeyVariants kPgDnKey{kPgDn, 0, kCtrlPgDn, kAltPgDn};
+inline constexpr KeyVariants kInsKey{kIns, 0, kCtrlIns, kAltIns};
+inline constexpr KeyVariants kDelKey{kDel, 0, kCtrlDel, kAltDel};
+inline constexpr KeyVariants kShiftTabKey{kShiftTab, 0, 0, 0};
+
+// The cursor and editing keys, in the order of their scan codes; each key's plain scan code
+// is also its key code.
+inline constexpr KeyVariants kCursorKeys[] = {kHomeKey, kUpKey,   kPgUpKey, kLeftKey, kRightKey,
+                                              kEndKey,  kDownKey, kPgDnKey, kInsKey,  kDelKey};
+
+// F1-F12 (n from 1 to 12) with their forms.
+constexpr KeyVariants FunctionKey(int n) {
+  return {static_cast<std::uint8_t>(F(n)), static_cast<std::uint8_t>(ShiftF(n)),
+          static_cast<std::uint8_t>(CtrlF(n)), static_cast<std::uint8_t>(AltF(n))};
+}
 
 }  // namespace dezaridu::pc

@@ -37,8 +37,7 @@ struct KeyCapability {
   int character;  // 0: NUL and `scanCode`
   int scanCode;
   std::string Key() const {
-    return character ? std::string(1, static_cast<char>(character))
-                     : std::string{'\0', static_cast<char>(scanCode)};
+    return character ? std::string(1, static_cast<char>(character)) : pc::Extended(scanCode);
   }
 };
 
