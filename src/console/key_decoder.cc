@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/glyphs.h"
 #include "console/pc_keys.h"
 
 namespace dezaridu {
@@ -307,6 +308,12 @@ std::string KittyKey(std::string_view body) {
     default:
       break;
   }
+  if (key >= 0x80 && key <= 0xFFFF && bits == 0) {
+    // Text the terminal chose to send in this form: a character code page 437 has.
+    const std::optional<std::uint8_t> byte = Cp437Typed(static_cast<char16_t>(key));
+    if (byte && *byte >= 0x80) return std::string(1, static_cast<char>(*byte));
+    return {};
+  }
   if (key < 32 || key > 126) return {};
   const char c = static_cast<char>(key);
   if (alt && ctrl) return {};
@@ -327,17 +334,125 @@ TerminalAnswer AnswerOf(std::string_view s) {
   return TerminalAnswer::None;
 }
 
+DecodedKey Refused(std::size_t taken) {
+  DecodedKey refused{taken, {}};
+  refused.refused = true;
+  return refused;
+}
+
+// The introducers of the control strings (DCS, SOS, OSC, PM, APC) after ESC.
+bool StartsControlString(char second) {
+  return second == 'P' || second == 'X' || second == ']' || second == '^' || second == '_';
+}
+
+// A control string from `start` bytes into `pending` to its terminator, swallowed whole:
+// ST (ESC \, or 0x9C after an 8-bit introducer), BEL after OSC, or CAN and SUB, which
+// cancel it. An ESC that begins anything else ends it before that ESC.
+std::optional<DecodedKey> ControlString(std::string_view pending, std::size_t start, bool eightBit,
+                                        bool osc, bool silenceAfter) {
+  for (std::size_t i = start; i < pending.size(); ++i) {
+    const auto c = static_cast<unsigned char>(pending[i]);
+    if ((c == 0x07 && osc) || c == 0x18 || c == 0x1A || (c == 0x9C && eightBit)) {
+      return DecodedKey{i + 1, {}};
+    }
+    if (c == 0x1B) {
+      if (i + 1 == pending.size()) break;
+      return DecodedKey{pending[i + 1] == '\\' ? i + 2 : i, {}};
+    }
+  }
+  // Cut off, and no more came: what arrived is dropped.
+  if (!silenceAfter) return std::nullopt;
+  return DecodedKey{pending.size(), {}};
+}
+
+// A byte from 128 up where the terminal does not send code page 437: an 8-bit control
+// string, or a typed character in UTF-8, which becomes its code page 437 byte.
+std::optional<DecodedKey> EightBit(std::string_view pending, bool silenceAfter, Charset charset) {
+  const auto first = static_cast<unsigned char>(pending[0]);
+  if (first == 0x90 || first == 0x98 || first == 0x9D || first == 0x9E || first == 0x9F) {
+    return ControlString(pending, 1, true, first == 0x9D, silenceAfter);
+  }
+  if (charset != Charset::Utf8) return Refused(1);
+  std::size_t length = 0;
+  char32_t code = 0;
+  if (first >= 0xC2 && first <= 0xDF) {
+    length = 2;
+    code = first & 0x1F;
+  } else if (first >= 0xE0 && first <= 0xEF) {
+    length = 3;
+    code = first & 0x0F;
+  } else if (first >= 0xF0 && first <= 0xF4) {
+    length = 4;
+    code = first & 0x07;
+  } else {
+    return DecodedKey{1, {}};  // no character starts so
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == pending.size()) {
+      if (!silenceAfter) return std::nullopt;
+      return DecodedKey{i, {}};
+    }
+    const auto c = static_cast<unsigned char>(pending[i]);
+    if ((c & 0xC0) != 0x80) return DecodedKey{i, {}};
+    code = (code << 6) | (c & 0x3F);
+  }
+  constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kLeast[length] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+    return DecodedKey{length, {}};  // not a character
+  }
+  const std::optional<std::uint8_t> byte =
+      code <= 0xFFFF ? Cp437Typed(static_cast<char16_t>(code)) : std::nullopt;
+  if (!byte || *byte < 0x80) return Refused(length);
+  return DecodedKey{length, std::string(1, static_cast<char>(*byte))};
+}
+
+// The terminal's own sequence at the front of `pending`; nullopt to wait for more bytes.
+// `found` stays empty where none fits.
+std::optional<DecodedKey> Bound(std::string_view pending, bool silenceAfter,
+                                const std::vector<KeyBinding>& bindings, bool& found) {
+  found = false;
+  bool longerPossible = false;
+  for (const KeyBinding& binding : bindings) {  // longest first
+    const std::string_view bytes = binding.bytes;
+    if (pending.size() < bytes.size()) {
+      if (bytes.substr(0, pending.size()) == pending) longerPossible = true;
+      continue;
+    }
+    if (pending.substr(0, bytes.size()) != bytes) continue;
+    if (longerPossible && !silenceAfter) return std::nullopt;
+    found = true;
+    return DecodedKey{bytes.size(), binding.key};
+  }
+  if (longerPossible && !silenceAfter) return std::nullopt;
+  return DecodedKey{0, {}};
+}
+
+const KeyProfile kXtermProfile{};
+
 }  // namespace
 
 std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter) {
+  return DecodeKey(pending, silenceAfter, kXtermProfile);
+}
+
+std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter,
+                                    const KeyProfile& profile) {
   if (pending.empty()) return std::nullopt;
+  if (!profile.bindings.empty()) {
+    bool found = false;
+    std::optional<DecodedKey> bound = Bound(pending, silenceAfter, profile.bindings, found);
+    if (!bound || found) return bound;
+  }
   const char first = pending[0];
+  const bool waited = silenceAfter;
+  if (first == '\x7f') return DecodedKey{1, profile.deleteSends127 ? Extended(pc::kDel) : "\b"};
+  if (static_cast<unsigned char>(first) >= 0x80 && profile.charset != Charset::Cp437) {
+    return EightBit(pending, waited, profile.charset);
+  }
   if (first != kEsc) {
     if (first == '\0') return DecodedKey{1, {}};  // Ctrl-Space: nothing on the PC's editor keys
-    if (first == '\x7f') return DecodedKey{1, "\b"};
     return DecodedKey{1, std::string(1, first)};
   }
-  const bool waited = silenceAfter;
   if (pending.size() == 1) {
     if (!waited) return std::nullopt;
     return DecodedKey{1, "\x1b"};
@@ -348,7 +463,7 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter)
     // other ESC ESC is Esc pressed twice.
     if (pending.size() == 2 && !waited) return std::nullopt;
     if (pending.size() > 2 && (pending[2] == '[' || pending[2] == 'O')) {
-      const auto inner = DecodeKey(pending.substr(1), silenceAfter);
+      const auto inner = DecodeKey(pending.substr(1), silenceAfter, profile);
       if (!inner) return std::nullopt;
       return DecodedKey{inner->consumed + 1, {}};
     }
@@ -371,6 +486,14 @@ std::optional<DecodedKey> DecodeKey(std::string_view pending, bool silenceAfter)
         if (m.length == 2 && second == 'O') return DecodedKey{2, AltKey('O')};
         return DecodedKey{m.length, {}};
     }
+  }
+  if (StartsControlString(second)) {
+    // Alone, it is Alt with the letter; followed at once by more, a string to its end.
+    if (pending.size() == 2) {
+      if (!waited) return std::nullopt;
+      return DecodedKey{2, AltKey(second)};
+    }
+    return ControlString(pending, 2, false, second == ']', waited);
   }
   return DecodedKey{2, AltKey(second)};
 }

@@ -8,7 +8,7 @@ std::optional<DecodedKey> KeyReader::Next() {
   for (;;) {
     if (!pending_.empty()) {
       const std::optional<DecodedKey> decoded =
-          sequences_ ? DecodeKey(pending_, silence_) : DecodeRedirectedKey(pending_);
+          sequences_ ? DecodeKey(pending_, silence_, profile_) : DecodeRedirectedKey(pending_);
       if (decoded) {
         pending_.erase(0, decoded->consumed);
         return decoded;

@@ -80,8 +80,10 @@ bool SameLook(const Cell& a, const Cell& b) {
   return a == b;
 }
 
-std::string ForegroundCode(int foreground) {
+// The bright colours as 90-97, or for a plain ANSI terminal as bold (SGR 1) with 30-37.
+std::string ForegroundCode(int foreground, bool boldForBright) {
   const int colour = foreground & 15;
+  if (boldForBright) return (colour < 8 ? "" : "1;") + std::to_string(30 + kAnsiOfPc[colour & 7]);
   return std::to_string((colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]);
 }
 
@@ -163,10 +165,19 @@ std::optional<int> Renderer::CursorColumn() const {
 void Renderer::AppendGlyph(std::uint8_t byte, std::string& out) const {
   if (IsBlankGlyph(byte)) {
     out += ' ';
-  } else if (options_.utf8) {
-    out += Cp437Utf8(byte);
-  } else {
-    out += Cp437Ascii(byte);
+    return;
+  }
+  switch (options_.charset) {
+    case Charset::Utf8:
+      out += Cp437Utf8(byte);
+      break;
+    case Charset::Cp437:
+      // The byte itself, which the terminal draws; a stand-in where it would act.
+      out += Cp437TerminalActsOn(byte) ? Cp437Ascii(byte) : static_cast<char>(byte);
+      break;
+    case Charset::Ascii:
+      out += Cp437Ascii(byte);
+      break;
   }
 }
 
@@ -177,15 +188,18 @@ void Renderer::SetPen(int foreground, int background, std::string& out) {
     if (!codes.empty()) codes += ';';
     codes += code;
   };
-  // Blink can only be switched off by a reset, which then sets both colours again.
-  if (!pen_.known || (pen_.foreground >= 16 && !blink)) {
+  const bool bold = options_.plainAnsi;
+  // Blink, and bold where it makes the bright colours, are switched off by a reset, which
+  // then sets both colours again.
+  const bool brightEnds = bold && (pen_.foreground & 8) && !(foreground & 8);
+  if (!pen_.known || (pen_.foreground >= 16 && !blink) || brightEnds) {
     add("0");
     if (blink) add("5");
-    add(ForegroundCode(foreground));
+    add(ForegroundCode(foreground, bold));
     add(BackgroundCode(background));
   } else {
     if (blink && pen_.foreground < 16) add("5");
-    if ((foreground & 15) != (pen_.foreground & 15)) add(ForegroundCode(foreground));
+    if ((foreground & 15) != (pen_.foreground & 15)) add(ForegroundCode(foreground, bold));
     if (background != pen_.background) add(BackgroundCode(background));
   }
   pen_ = {foreground, background, true};
@@ -266,7 +280,8 @@ std::string Renderer::Gap(const ScreenBuffer& screen, int row, int from, int to)
 
 std::string Renderer::Horizontal(const ScreenBuffer& screen, int row, int from, int to) const {
   if (from == to) return {};
-  std::string best = Csi(to, 'G');
+  // Not every plain ANSI terminal has CHA: its place is then left to the cursor position.
+  std::string best = options_.plainAnsi ? CursorPosition(row, to) : Csi(to, 'G');
   if (to < from) {
     const int n = from - to;
     if (n <= 4) KeepShorter(best, std::string(n, '\b'));
@@ -331,6 +346,14 @@ void Renderer::PlaceCursor(const ScreenBuffer& screen, std::string& out) {
   MoveTo(screen, std::min(cursor.row, VisibleRows()), std::min(cursor.column, VisibleColumns()),
          out);
   if (!cursor.visible) return;
+  // Plain ANSI terminals have no shape or colour of the cursor to set.
+  if (options_.plainAnsi) {
+    if (cursorVisible_ != true) {
+      out += seq::kShowCursor;
+      cursorVisible_ = true;
+    }
+    return;
+  }
   // A block over no more than the cell's three bottom scan lines is an underline.
   const CursorShape shape = cursor.startLine <= cursor.stopLine && cursor.startLine >= 5
                                 ? CursorShape::Underline
@@ -378,7 +401,8 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
         continue;
       }
       MoveTo(screen, row, column, out);
-      if (const int run = erase ? BlankRun(screen, row, column) : 0; run >= kMinEraseRun) {
+      if (const int run = erase && !options_.plainAnsi ? BlankRun(screen, row, column) : 0;
+          run >= kMinEraseRun) {
         SetPenFor(cell, out);
         out += Csi(run, 'X');
         const Cell blank{' ', static_cast<std::uint8_t>(pen_.foreground), cell.background};
@@ -399,8 +423,9 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
 }
 
 std::string Renderer::SetUp() {
-  setUp_ = true;
+  setUp_ = !options_.plainAnsi;
   cursorVisible_ = false;
+  if (options_.plainAnsi) return std::string(seq::kHideCursor);
   return std::string(seq::kModesOn).append(seq::kHideCursor);
 }
 

@@ -10,7 +10,8 @@
 namespace dezaridu {
 namespace {
 
-// The keys are tested against the PC's codes. A one-character key from 32 to 126 is typed
+// The keys are tested against the PC's codes. A one-character key from 32 to 126, or from
+// 128 up (a letter or sign of code page 437, as a terminal's typed text gives it), is typed
 // before they are looked at, so the scan codes from 71 up act only after NUL. Ctrl-S and
 // Ctrl-X have the codes of Alt-R and Alt-O, which act the same.
 using namespace pc;
@@ -90,7 +91,7 @@ Ending FieldEditor::Act(std::string_view key) {
     screen_.Beep();
     return Ending::kNone;
   }
-  if (c >= 32 && c <= 126) {
+  if ((c >= 32 && c <= 126) || c >= 128) {
     Type(key[0]);
     return Ending::kNone;
   }

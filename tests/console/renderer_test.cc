@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <string>
 
 #include "console/screen_check.h"
@@ -16,6 +17,12 @@ namespace {
 
 using e2e::VirtualTerminal;
 using testing::ShowsScreen;
+
+// The emulated terminal draws code page 437 where the renderer sends it.
+e2e::TerminalEncoding EncodingOf(const RenderOptions& options) {
+  return options.charset == Charset::Cp437 ? e2e::TerminalEncoding::Cp437
+                                           : e2e::TerminalEncoding::Utf8;
+}
 
 constexpr int kWhiteOnBlue[] = {15, 1};
 constexpr int kYellowOnBlack[] = {14, 0};
@@ -94,19 +101,27 @@ TEST(RendererTest, FirstFrameOfTheFormIsABlueClearAndTheCellsThatAreNotBlank) {
   struct {
     const char* name;
     std::vector<std::string> texts;
-    bool utf8;
-  } kCases[] = {{"empty fields, UTF-8", {}, true},
-                {"filled fields, UTF-8", filled, true},
-                {"filled fields, ASCII", filled, false}};
+    RenderOptions options;
+    std::string_view clear;  // in the screen colours
+  } kCases[] = {
+      {"empty fields, UTF-8", {}, {}, "\x1b[0;97;44m\x1b[H\x1b[2J"},
+      {"filled fields, UTF-8", filled, {}, "\x1b[0;97;44m\x1b[H\x1b[2J"},
+      {"filled fields, ASCII", filled, {.charset = Charset::Ascii}, "\x1b[0;97;44m\x1b[H\x1b[2J"},
+      {"filled fields, code page 437 on a plain ANSI terminal",
+       filled,
+       {.charset = Charset::Cp437, .plainAnsi = true},
+       "\x1b[0;1;37;44m\x1b[H\x1b[2J"},
+  };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const ScreenBuffer screen = BuildForm(c.texts);
-    Renderer renderer({.utf8 = c.utf8});
-    VirtualTerminal terminal(25, 80);
+    Renderer renderer(c.options);
+    VirtualTerminal terminal(25, 80, EncodingOf(c.options));
     const std::string bytes = Show(renderer, screen, terminal);
-    EXPECT_TRUE(ShowsScreen(terminal, screen, c.utf8));
+    EXPECT_TRUE(ShowsScreen(terminal, screen, c.options.charset));
+    EXPECT_EQ(terminal.StrayControls(), 0);
     EXPECT_LT(bytes.size(), 2400u);
-    EXPECT_EQ(bytes.find("\x1b[0;97;44m\x1b[H\x1b[2J"), 0u) << "clear in the screen colours";
+    EXPECT_EQ(bytes.find(c.clear), 0u) << "clear in the screen colours";
     std::printf("first frame of the form, %s: %zu bytes\n", c.name, bytes.size());
     ::testing::Test::RecordProperty(c.name, std::to_string(bytes.size()));
   }
@@ -122,7 +137,7 @@ TEST(RendererTest, EditingStepsSendOnlyWhatTheTerminalLacks) {
     SCOPED_TRACE(name);
     change();
     const std::string bytes = Show(renderer, screen, terminal);
-    EXPECT_TRUE(ShowsScreen(terminal, screen, true));
+    EXPECT_TRUE(ShowsScreen(terminal, screen, Charset::Utf8));
     if (!expected.empty()) {
       EXPECT_EQ(bytes, expected);
     }
@@ -160,7 +175,9 @@ TEST(RendererTest, TerminalShowsTheScreenAfterEveryUpdate) {
     RenderOptions options;
   } kCases[] = {
       {"80x25 UTF-8", {}},
-      {"80x25 ASCII", {.utf8 = false}},
+      {"80x25 ASCII", {.charset = Charset::Ascii}},
+      {"80x25 code page 437 on a plain ANSI terminal",
+       {.charset = Charset::Cp437, .plainAnsi = true}},
       {"80x25 without background colour erase", {.backgroundColourErase = false}},
       {"100x30", {.rows = 30, .columns = 100}},
       {"100x30 without background colour erase",
@@ -174,7 +191,7 @@ TEST(RendererTest, TerminalShowsTheScreenAfterEveryUpdate) {
     };
     ScreenBuffer screen;
     Renderer renderer(c.options);
-    VirtualTerminal terminal(c.options.rows, c.options.columns);
+    VirtualTerminal terminal(c.options.rows, c.options.columns, EncodingOf(c.options));
     for (int round = 0; round < 300; ++round) {
       for (int step = pick(1, 6); step > 0; --step) {
         switch (pick(0, 9)) {
@@ -208,11 +225,25 @@ TEST(RendererTest, TerminalShowsTheScreenAfterEveryUpdate) {
         }
       }
       const std::string bytes = Show(renderer, screen, terminal);
-      ASSERT_TRUE(ShowsScreen(terminal, screen, c.options.utf8, c.options.rows, c.options.columns))
+      ASSERT_TRUE(
+          ShowsScreen(terminal, screen, c.options.charset, c.options.rows, c.options.columns))
           << "round " << round;
       ASSERT_EQ(terminal.ScrolledOffLines(), 0) << "the terminal scrolled";
-      if (!c.options.utf8) {
+      ASSERT_EQ(terminal.StrayControls(), 0) << "round " << round;
+      if (c.options.charset == Charset::Ascii) {
         for (char b : bytes) ASSERT_LT(static_cast<unsigned char>(b), 0x80);
+      }
+      if (c.options.plainAnsi) {
+        // Only cursor moves, erasing the screen, the cursor shown or hidden and SGR.
+        static const std::regex kPlain(R"(\x1b\[([\d;]*[ABCDHJm]|\?25[hl]))");
+        for (std::size_t at = bytes.find('\x1b'); at != std::string::npos;
+             at = bytes.find('\x1b', at + 1)) {
+          std::smatch match;
+          const std::string rest = bytes.substr(at, 16);
+          ASSERT_TRUE(
+              std::regex_search(rest, match, kPlain, std::regex_constants::match_continuous))
+              << "round " << round << ": " << rest.substr(1);
+        }
       }
     }
     // Beyond the 80x25 screen the terminal keeps its own colours.
@@ -228,17 +259,19 @@ TEST(RendererTest, EscByteInATextCannotDriveTheTerminal) {
   ScreenBuffer screen;
   std::string hostile = "\x1b]0;owned\a\x1b[2J\x1b[31mred\r\n\b\t\x0e\x7f";
   for (int b = 0; b < 32; ++b) hostile += static_cast<char>(b);
-  for (bool utf8 : {true, false}) {
-    SCOPED_TRACE(utf8 ? "UTF-8" : "ASCII");
+  for (Charset charset : {Charset::Utf8, Charset::Ascii, Charset::Cp437}) {
+    SCOPED_TRACE(static_cast<int>(charset));
     screen.ClearScreen();
     screen.LocateCursor(10, 1);
     screen.PrintText(hostile);
-    Renderer renderer({.utf8 = utf8});
-    VirtualTerminal terminal(25, 80);
+    const RenderOptions options{.charset = charset, .plainAnsi = charset == Charset::Cp437};
+    Renderer renderer(options);
+    VirtualTerminal terminal(25, 80, EncodingOf(options));
     Show(renderer, screen, terminal);
-    EXPECT_TRUE(ShowsScreen(terminal, screen, utf8));
-    EXPECT_EQ(terminal.CellAt(10, 1).text, utf8 ? "\u2190" : "<");
+    EXPECT_TRUE(ShowsScreen(terminal, screen, charset));
+    EXPECT_EQ(terminal.CellAt(10, 1).text, charset == Charset::Utf8 ? "\u2190" : "<");
     EXPECT_EQ(terminal.Bells(), 0);
+    EXPECT_EQ(terminal.StrayControls(), 0);
   }
 }
 
@@ -263,7 +296,7 @@ TEST(RendererTest, PcColoursShowAsTheirAnsiColours) {
     VirtualTerminal terminal(25, 80);
     const std::string bytes = Show(renderer, screen, terminal);
     EXPECT_EQ(bytes.find(std::string(c.sgr) + "\x1b[H\x1b[2J"), 6u) << bytes;
-    EXPECT_TRUE(ShowsScreen(terminal, screen, true));
+    EXPECT_TRUE(ShowsScreen(terminal, screen, Charset::Utf8));
   }
 }
 
@@ -367,7 +400,7 @@ TEST(RendererTest, UpdatingMessageThatScrollsMovesTheWholeScreenUp) {
   screen.LocateCursor(24, 30, 0);
   screen.PrintText("Updating " + std::string(50, 'N'));
   const std::string bytes = Show(renderer, screen, terminal);
-  EXPECT_TRUE(ShowsScreen(terminal, screen, true));
+  EXPECT_TRUE(ShowsScreen(terminal, screen, Charset::Utf8));
   std::printf("scrolled \"Updating \" frame: %zu bytes\n", bytes.size());
 }
 
@@ -417,13 +450,13 @@ TEST(RendererTest, ResizeRedrawsWholeAndForgetScreenDistrustsTheCursor) {
   VirtualTerminal restored(25, 80);
   renderer.Resize(25, 80);
   Show(renderer, screen, restored);
-  EXPECT_TRUE(ShowsScreen(restored, screen, true));
+  EXPECT_TRUE(ShowsScreen(restored, screen, Charset::Utf8));
 
   renderer.ForgetScreen();
   EXPECT_EQ(renderer.CursorColumn(), std::nullopt);
   restored.Feed("\r\nsomething written behind the renderer's back");
   Show(renderer, screen, restored);
-  EXPECT_TRUE(ShowsScreen(restored, screen, true));
+  EXPECT_TRUE(ShowsScreen(restored, screen, Charset::Utf8));
 }
 
 }  // namespace

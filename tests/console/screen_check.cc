@@ -8,7 +8,7 @@
 namespace dezaridu::testing {
 
 ::testing::AssertionResult ShowsScreen(const e2e::VirtualTerminal& shown,
-                                       const ScreenBuffer& screen, bool utf8, int rows,
+                                       const ScreenBuffer& screen, Charset charset, int rows,
                                        int columns) {
   const int lastRow = std::min(rows, kScreenRows);
   const int lastColumn = std::min(columns, kScreenColumns);
@@ -17,9 +17,11 @@ namespace dezaridu::testing {
       const Cell& cell = screen.At(row, column);
       const e2e::ScreenCell got = shown.CellAt(row, column);
       const bool blank = IsBlankGlyph(cell.character);
-      const std::string glyph = blank  ? std::string(" ")
-                                : utf8 ? std::string(Cp437Utf8(cell.character))
-                                       : std::string(1, Cp437Ascii(cell.character));
+      const bool standIn = charset == Charset::Ascii ||
+                           (charset == Charset::Cp437 && Cp437TerminalActsOn(cell.character));
+      const std::string glyph = blank     ? std::string(" ")
+                                : standIn ? std::string(1, Cp437Ascii(cell.character))
+                                          : std::string(Cp437Utf8(cell.character));
       const bool same = got.text == glyph && got.background == cell.background &&
                         (blank || (got.foreground == (cell.foreground & 15) &&
                                    got.blink == (cell.foreground >= 16)));

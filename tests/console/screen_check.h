@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/charset.h"
 #include "console/screen_buffer.h"
 #include "e2e/virtual_terminal.h"
 
@@ -11,7 +12,7 @@ namespace dezaridu::testing {
 // Success when `shown` has every cell of `screen` that fits on it (glyph, colours, blink) and
 // the cursor at the screen's cursor.
 ::testing::AssertionResult ShowsScreen(const e2e::VirtualTerminal& shown,
-                                       const ScreenBuffer& screen, bool utf8,
+                                       const ScreenBuffer& screen, Charset charset,
                                        int rows = kScreenRows, int columns = kScreenColumns);
 
 }  // namespace dezaridu::testing

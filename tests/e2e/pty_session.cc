@@ -75,7 +75,7 @@ std::string DescribeModes(const termios& modes) {
 }
 
 PtySession::PtySession(SessionOptions options)
-    : options_(std::move(options)), terminal_(options_.rows, options_.columns) {
+    : options_(std::move(options)), terminal_(options_.rows, options_.columns, options_.encoding) {
   if (options_.argv.empty()) throw std::invalid_argument("PtySession: empty argv");
   winsize size{};
   size.ws_row = static_cast<unsigned short>(options_.rows);
@@ -85,6 +85,12 @@ PtySession::PtySession(SessionOptions options)
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) Fail("openpty");
   SetCloseOnExec(master_);
   SetCloseOnExec(slave_);
+  if (options_.erase >= 0) {
+    termios modes{};
+    if (tcgetattr(slave_, &modes) != 0) Fail("tcgetattr");
+    modes.c_cc[VERASE] = static_cast<cc_t>(options_.erase);
+    if (tcsetattr(slave_, TCSANOW, &modes) != 0) Fail("tcsetattr");
+  }
   if (tcgetattr(slave_, &modesAtStart_) != 0) Fail("tcgetattr");
 
   int childStdin = -1;

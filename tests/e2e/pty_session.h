@@ -46,6 +46,10 @@ struct SessionOptions {
   std::string term = "xterm-256color";
   std::string lang = "C.UTF-8";
   std::vector<std::string> extraEnvironment;
+  // What the emulated terminal takes the program's bytes for.
+  TerminalEncoding encoding = TerminalEncoding::Utf8;
+  // The pty's erase character (VERASE); -1 leaves the kernel's default (127).
+  int erase = -1;
   Stream standardInput = Stream::OnTerminal();
   Stream standardOutput = Stream::OnTerminal();
 };

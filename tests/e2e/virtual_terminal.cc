@@ -63,9 +63,13 @@ struct VirtualTerminal::Callbacks {
   }
 };
 
-VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(columns) {
+VirtualTerminal::VirtualTerminal(int rows, int columns, TerminalEncoding encoding)
+    : encoding_(encoding), rows_(rows), columns_(columns) {
   vt_ = vterm_new(rows, columns);
   vterm_set_utf8(vt_, 1);
+  if (encoding_ == TerminalEncoding::Cp437) {
+    vterm_state_set_bold_highbright(vterm_obtain_state(vt_), 1);
+  }
   static const VTermScreenCallbacks kCallbacks = [] {
     VTermScreenCallbacks callbacks = {};
     callbacks.settermprop = &Callbacks::SetTermProp;
@@ -83,8 +87,50 @@ VirtualTerminal::VirtualTerminal(int rows, int columns) : rows_(rows), columns_(
 
 VirtualTerminal::~VirtualTerminal() { vterm_free(vt_); }
 
+std::string VirtualTerminal::TranslateCp437(std::string_view bytes) {
+  std::string out;
+  for (const char byte : bytes) {
+    const auto b = static_cast<unsigned char>(byte);
+    switch (parse_) {
+      case Parse::Ground:
+        if (b == 0x1B) {
+          parse_ = Parse::Escape;
+        } else if (b >= 0x80 || (b >= 0x01 && b < 0x20 && b != 0x07 && b != 0x08 && b != 0x09 &&
+                                 b != 0x0A && b != 0x0D)) {
+          out += Utf8Of(Cp437Glyph(b));
+          continue;
+        } else if (b == 0x09 || b == 0x0A || b == 0x7F) {
+          ++strayControls_;
+        }
+        break;
+      case Parse::Escape:
+        parse_ = b == '['                                                     ? Parse::Sequence
+                 : (b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X') ? Parse::String
+                                                                              : Parse::Ground;
+        break;
+      case Parse::Sequence:
+        if (b >= 0x40 && b <= 0x7E) parse_ = Parse::Ground;
+        break;
+      case Parse::String:
+        if (b == 0x07) parse_ = Parse::Ground;
+        if (b == 0x1B) parse_ = Parse::StringEscape;
+        break;
+      case Parse::StringEscape:
+        parse_ = b == '\\' ? Parse::Ground : Parse::String;
+        break;
+    }
+    out += byte;
+  }
+  return out;
+}
+
 void VirtualTerminal::Feed(std::string_view bytes) {
-  vterm_input_write(vt_, bytes.data(), bytes.size());
+  if (encoding_ == TerminalEncoding::Cp437) {
+    const std::string translated = TranslateCp437(bytes);
+    vterm_input_write(vt_, translated.data(), translated.size());
+  } else {
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+  }
   char sink[256];
   while (vterm_output_read(vt_, sink, sizeof sink) > 0) {
   }

@@ -45,10 +45,19 @@ struct PenInfo {
   bool bold = false;
 };
 
+// What the terminal takes a byte for.
+enum class TerminalEncoding {
+  Utf8,
+  // A terminal that draws code page 437 itself, as the BBS clients do: every byte from 128
+  // up, and every control but NUL, BEL, BS, HT, LF, CR and ESC, is a glyph; bold makes a
+  // colour bright.
+  Cp437,
+};
+
 class VirtualTerminal {
  public:
-  // A UTF-8 terminal of `rows` x `columns`, cleared, cursor visible at 1,1.
-  VirtualTerminal(int rows, int columns);
+  // A terminal of `rows` x `columns`, cleared, cursor visible at 1,1.
+  VirtualTerminal(int rows, int columns, TerminalEncoding encoding = TerminalEncoding::Utf8);
   ~VirtualTerminal();
   VirtualTerminal(const VirtualTerminal&) = delete;
   VirtualTerminal& operator=(const VirtualTerminal&) = delete;
@@ -74,6 +83,9 @@ class VirtualTerminal {
   CursorInfo Cursor() const;
   PenInfo Pen() const;
   int Bells() const { return bells_; }
+  // Control bytes outside escape sequences that move the cursor or switch the terminal's
+  // state, other than the BEL, BS and CR a renderer uses (code page 437 terminals only).
+  int StrayControls() const { return strayControls_; }
   // Lines scrolled off the top of the normal screen so far.
   int ScrolledOffLines() const { return scrolledOff_; }
   bool AlternateScreen() const { return alternateScreen_; }
@@ -84,7 +96,13 @@ class VirtualTerminal {
  private:
   struct Callbacks;
 
+  // Code page 437 bytes as libvterm (a UTF-8 terminal) would draw them.
+  std::string TranslateCp437(std::string_view bytes);
+
   ::VTerm* vt_ = nullptr;
+  TerminalEncoding encoding_;
+  enum class Parse { Ground, Escape, Sequence, String, StringEscape } parse_ = Parse::Ground;
+  int strayControls_ = 0;
   int rows_;
   int columns_;
   int bells_ = 0;

@@ -30,6 +30,13 @@ TEST(FieldEditorKeys, EditAndMoveWithinAField) {
       {"insert last column stays there", "ABCDE", {kIns, kCtrlEnd, "x", "y"}, "ABCDy", 7, 0},
       {"capital H is typed, not Up", "ABCDE", {"H"}, "HBCDE", 4, 0},
       {"small a is typed, not copied", "ABCDE", {"a"}, "aBCDE", 4, 0},
+      {"a letter of code page 437 from 128 up is typed",
+       "ABCDE",
+       {"\x82", "\xc8"},
+       "\x82\xc8"
+       "CDE",
+       5,
+       0},
       {"Backspace in first column", "ABCDE", {kBackspace}, "ABCDE", 3, 0},
       {"Backspace past first column", "ABCDE", {kRight, kRight, kBackspace}, "ACDE ", 4, 0},
       {"Backspace in last column", "ABCDE", {kCtrlEnd, kBackspace}, "ABCE ", 6, 0},
@@ -52,7 +59,7 @@ TEST(FieldEditorKeys, EditAndMoveWithinAField) {
       {"Home counts NUL as non-blank", " \0ab"s, {kEnd, kHome}, " \0ab "s, 4, 0},
       {"unknown keys",
        "ABCDE",
-       {kRight, "\t", Nul(59), "\x7f", "\xc8", Nul(30), Nul(27), Nul(0), "\0"s, Nul(200)},
+       {kRight, "\t", Nul(59), "\x7f", Nul(30), Nul(27), Nul(0), "\0"s, Nul(200)},
        "ABCDE",
        4,
        0},
@@ -117,9 +124,9 @@ TEST(FieldEditorKeys, KindsTakeTheirCharactersAndBeepAtOthers) {
     bool digitsTakes;
     bool signedTakes;
   } kCases[] = {
-      {'0', true, true},   {'9', true, true},   {' ', true, true},   {'-', false, true},
-      {'.', false, true},  {'+', false, false}, {'x', false, false}, {',', false, false},
-      {'/', false, false}, {':', false, false},
+      {'0', true, true},   {'9', true, true},   {' ', true, true},      {'-', false, true},
+      {'.', false, true},  {'+', false, false}, {'x', false, false},    {',', false, false},
+      {'/', false, false}, {':', false, false}, {'\x82', false, false},
   };
   for (const auto& c : kCases) {
     // Field 2 is Digits, field 3 SignedNumber.

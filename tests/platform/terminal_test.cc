@@ -140,7 +140,7 @@ TEST(TerminalTest, UpdateSendsTheScreenAndRestoreHandsTheTerminalBack) {
   pty.ReadUntil([&](const std::string& bytes) {
     VirtualTerminal check(kScreenRows, kScreenColumns);
     check.Feed(bytes);
-    return ShowsScreen(check, screen, true) == true;
+    return ShowsScreen(check, screen, Charset::Utf8) == true;
   });
   screen.Beep();
   screen.LocateCursor(std::nullopt, std::nullopt, 0);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 
 #include "console/key_decoder.h"
 #include "platform/posix/signals.h"
+#include "platform/posix/terminal_database.h"
 #include "platform/posix/write_all.h"
 #include "support/termination.h"
 
@@ -27,6 +29,35 @@ bool EnvironmentHas(const char* name) { return std::getenv(name) != nullptr; }
 
 // Waits for a terminal that takes output slowly until the run is to end.
 bool RunGoesOn() { return !TerminationRequested(); }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The sysop's choice first; then the terminals that draw code page 437 themselves; then
+// the locale's character set, as main took it from the environment at start.
+Charset ChooseCharset(std::string_view term) {
+  if (const char* chosen = std::getenv("DEZARIDU_CHARSET")) {
+    if (SameName(chosen, "utf8") || SameName(chosen, "utf-8")) return Charset::Utf8;
+    if (SameName(chosen, "cp437")) return Charset::Cp437;
+    if (SameName(chosen, "ascii")) return Charset::Ascii;
+  }
+  if (TermDrawsCp437(term)) return Charset::Cp437;
+  const std::string_view codeset = nl_langinfo(CODESET);
+  if (SameName(codeset, "UTF-8")) return Charset::Utf8;
+  if (SameName(codeset, "IBM437") || SameName(codeset, "CP437")) return Charset::Cp437;
+  return Charset::Ascii;
+}
+
+// The terminal's erase character, -1 where keys do not come from a terminal.
+int EraseCharacter(int fd) {
+  termios modes{};
+  if (tcgetattr(fd, &modes) != 0 || modes.c_cc[VERASE] == _POSIX_VDISABLE) return -1;
+  return modes.c_cc[VERASE];
+}
 
 }  // namespace
 
@@ -42,8 +73,11 @@ TerminalSetup StandardTerminalSetup() {
   }
   const char* termValue = std::getenv("TERM");
   const std::string_view term = termValue ? termValue : "";
-  // The locale's character set, as main took it from the environment at start.
-  setup.render.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const Charset charset = ChooseCharset(term);
+  setup.render.charset = charset;
+  setup.render.plainAnsi = TermIsPlainAnsi(term);
+  setup.keys =
+      BuildKeyProfile(term, ReadTerminalEntry(termValue), EraseCharacter(setup.inputFd), charset);
   setup.render.linuxCursor = term.starts_with("linux");
   setup.dumb = setup.screenFd >= 0 && term == "dumb";
   // GNU screen does not paint erased cells in the current background; tmux (even inside
@@ -58,7 +92,7 @@ Terminal::Terminal(ScreenBuffer& screen) : Terminal(screen, StandardTerminalSetu
 Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
     : screen_(screen), setup_(setup), renderer_(setup.render) {
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
-  reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_);
+  reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
   termios found{};
   const bool takeModes = inputIsTerminal_ && tcgetattr(setup_.inputFd, &found) == 0;
@@ -174,6 +208,13 @@ std::optional<std::string> Terminal::ReadKey(bool anyKey) {
       TakeAnswer(decoded->answer);
       continue;
     }
+    // A typed character that the files cannot hold: refused with a beep, as a field
+    // refuses a character of the wrong kind.
+    if (decoded->refused && !anyKey) {
+      screen_.Beep();
+      Update();
+      continue;
+    }
     if (anyKey || !decoded->key.empty()) return decoded->key;
   }
 }
@@ -208,8 +249,9 @@ std::string Terminal::PollKey() {
   Present();
   // Asked once the form is up, so that the question never holds up the first frame; keys
   // are read as usual while the answer is on its way.
+  // Plain ANSI terminals are not asked: they may print what they do not know.
   if (keyboardProtocol_ == KeyboardProtocol::NotAsked && inputIsTerminal_ && setup_.screenFd >= 0 &&
-      !screenGone_) {
+      !screenGone_ && !setup_.render.plainAnsi) {
     WriteScreen(renderer_.AskKeyboardProtocol());
     PrepareHandBack();
     keyboardProtocol_ = KeyboardProtocol::Asked;

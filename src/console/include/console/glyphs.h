@@ -23,6 +23,14 @@ std::optional<std::uint8_t> Cp437Typed(char16_t character);
 // A printable ASCII character (32-126) that stands in for the glyph of `byte`.
 char Cp437Ascii(std::uint8_t byte);
 
+// True for the bytes a terminal that draws code page 437 itself would act on instead of
+// drawing: the controls of the cursor, the bell and escape, and those that switch
+// character sets or cancel sequences. They are shown there as their ASCII stand-ins.
+constexpr bool Cp437TerminalActsOn(std::uint8_t byte) {
+  return (byte >= 0x07 && byte <= 0x0F) || byte == 0x18 || byte == 0x1A || byte == 0x1B ||
+         byte == 0x7F;
+}
+
 // True for the bytes that show as an empty cell: NUL, space and 255.
 constexpr bool IsBlankGlyph(std::uint8_t byte) { return byte == 0 || byte == ' ' || byte == 0xFF; }
 

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/key_decoder.h"
 
@@ -32,8 +33,10 @@ class KeyReader {
  public:
   // `sequences`: the input is a terminal that sends escape sequences; otherwise every byte
   // is a key and NUL takes the byte after it along (redirected input).
+  // `profile`: what the terminal's sequences and typed characters mean.
   // Room for what reads bring is taken up front, so that waiting for a key needs no memory.
-  KeyReader(KeyInput& input, bool sequences) : input_(input), sequences_(sequences) {
+  KeyReader(KeyInput& input, bool sequences, KeyProfile profile = {})
+      : input_(input), sequences_(sequences), profile_(std::move(profile)) {
     pending_.reserve(1024);
   }
 
@@ -47,6 +50,7 @@ class KeyReader {
  private:
   KeyInput& input_;
   bool sequences_;
+  KeyProfile profile_;
   std::string pending_;
   bool silence_ = false;  // the input was silent for the Esc wait after the last pending byte
   bool ended_ = false;

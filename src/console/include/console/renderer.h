@@ -7,13 +7,18 @@
 #include <optional>
 #include <string>
 
+#include "console/charset.h"
 #include "console/screen_buffer.h"
 
 namespace dezaridu {
 
 // What the terminal understands; the caller learns it from the environment.
 struct RenderOptions {
-  bool utf8 = true;                   // glyphs in UTF-8, else ASCII stand-ins
+  Charset charset = Charset::Utf8;  // glyphs in UTF-8, as code page 437 bytes, or in ASCII
+  // An ANSI-BBS or SCO terminal: only what they all understand (cursor moves, erase the
+  // screen, cursor shown or hidden, the 16 colours with bold for the bright ones), no modes
+  // of the xterm family.
+  bool plainAnsi = false;
   bool linuxCursor = false;           // the Linux console: its own cursor shape, no OSC
   bool backgroundColourErase = true;  // erased cells take the current background colour
   int rows = kScreenRows;             // the terminal's size

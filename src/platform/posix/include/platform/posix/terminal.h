@@ -11,6 +11,7 @@
 #include "console/key_source.h"
 #include "console/renderer.h"
 #include "console/screen_buffer.h"
+#include "console/terminal_keys.h"
 #include "platform/posix/hand_back.h"
 
 namespace dezaridu {
@@ -23,6 +24,7 @@ struct TerminalSetup {
   bool ownsScreenFd = false;  // closed when the terminal is handed back
   int reportFd = 1;           // the fatal report
   RenderOptions render;
+  KeyProfile keys;    // what the terminal's sequences and typed characters mean
   bool dumb = false;  // the screen's terminal cannot move its cursor (TERM=dumb)
 };
 
@@ -31,8 +33,10 @@ constexpr std::string_view kDumbTerminalText = "This terminal (TERM=dumb) cannot
 
 // Keys from standard input; the screen on standard output when it is a terminal, else on
 // /dev/tty when it can be opened, else nowhere; the report on standard output; glyphs,
-// cursor form and background colour erase as TERM, STY, TMUX and the locale say; `dumb`
-// when the screen goes to a terminal whose TERM is "dumb".
+// cursor form and background colour erase as TERM, STY, TMUX and the locale say; the keys
+// as TERM's terminfo entry and the terminal's erase character say; the character set as
+// DEZARIDU_CHARSET, TERM and the locale say; `dumb` when the screen goes to a terminal
+// whose TERM is "dumb".
 TerminalSetup StandardTerminalSetup();
 
 class Terminal final : public KeySource, public Display, private KeyInput {
