@@ -72,6 +72,9 @@ ALT_OUTER = ("The multiplexer passes on the Alt-letters of the terminal around i
              "editor cannot ask that terminal for ESC-prefixed ones: xterm with Debian's "
              "defaults sends 8-bit characters. Set xterm's `metaSendsEscape` resource, or use "
              "Ctrl-S and Ctrl-X.")
+PUTTY_SCO_BACKSPACE = ("With PuTTY's Backspace key set to Control-H (Terminal, Keyboard), as "
+                       "here; with its default, Control-?, Backspace and Del send the same "
+                       "byte, 127, and both act as Backspace.")
 BROWSER_KEEPS = ("Web browsers keep Ctrl-F4 (close the tab) and Ctrl-F5 (reload the page) for "
                  "themselves, and VS Code binds them to its own commands: there is no copy or "
                  "paste of a field. Sent to the page all the same (the test does so through the "
@@ -157,6 +160,19 @@ TERMINALS = {
               "ctrl_f5": IGNORED, "ctrl_f10": IGNORED},
         notes={"ctrl_f10": NO_CTRL_F + ' Set PuTTY\'s function keys to "Xterm 216+" (Terminal, '
                                       'Keyboard) for the Ctrl-F keys.'},
+    ),
+    "pterm-sco": dict(
+        label='PuTTY\'s pterm 0.78, function keys "SCO"',
+        packages=["pterm"],
+        argv=["pterm", "-geometry", "80x25", "-e"],
+        # 5 is "SCO": Ins, Home, End, PgUp, PgDn as `CSI L H F I G`, the F-keys as `CSI M`
+        # to `CSI X` and the Ctrl-F keys as `CSI k` to `CSI v`, told apart by the terminal's
+        # entry (TERM putty-sco). Backspace as Control-H, which PuTTY also makes the pty's
+        # erase character: Del's 127 is then Delete.
+        putty_settings={"LinuxFunctionKeys": "5", "TerminalType": "putty-sco",
+                        "BackspaceIsDelete": "0"},
+        keys={"ctrl_home_end": NONE},
+        notes={"ins_del": PUTTY_SCO_BACKSPACE},
     ),
     "tmux": dict(
         label="tmux 3.3a inside xterm",
@@ -724,7 +740,7 @@ class WebRun(Run):
 # The terminals CI types at on every run; the rest are run by hand, last on this date.
 # Konsole alone brings about a hundred packages of its desktop's libraries with it.
 CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal", "alacritty", "urxvt", "mlterm",
-                "pterm", "pterm-default", "tmux", "screen", "xtermjs"]
+                "pterm", "pterm-default", "pterm-sco", "tmux", "screen", "xtermjs"]
 HAND_RUN_DATE = "2026-12-13"
 
 # Rows of the table for terminals that cannot be run here: what the key decoder's table of
