@@ -743,12 +743,21 @@ CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal", "alacritty", "urxvt", 
                 "pterm", "pterm-default", "pterm-sco", "tmux", "screen", "xtermjs"]
 HAND_RUN_DATE = "2026-12-13"
 
-# Rows of the table for terminals that cannot be run here: what the key decoder's table of
-# their sequences says. Kinds not named work.
+# Rows of the table for terminals that cannot be run here, from the documented bytes they
+# send: the kinds they send nothing for, notes, and what checks the rest. Kinds not named work.
+NO_CTRL_F_KEYS = {"ctrl_f3": NONE, "ctrl_f4": NONE, "ctrl_f5": NONE, "ctrl_f10": NONE}
 DECODER_ROWS = [
-    ("Linux console", {"ctrl_home_end": "as Home, End", "ctrl_f3": NONE, "ctrl_f4": NONE,
-                       "ctrl_f5": NONE, "ctrl_f10": NONE}, {"ctrl_f10": NO_CTRL_F}),
-    ("Windows Terminal", {}, {}),
+    ("Linux console", dict(NO_CTRL_F_KEYS, ctrl_home_end="as Home, End"),
+     {"ctrl_f10": NO_CTRL_F}, "key decoder table"),
+    ("Windows Terminal", {}, {}, "key decoder table"),
+    ("SyncTERM and other ANSI-BBS terminals",
+     dict(NO_CTRL_F_KEYS, ctrl_home_end=NONE, alt_r_o=NONE),
+     {"ctrl_f10": NO_CTRL_F,
+      "alt_r_o": "SyncTERM keeps the Alt-letters for its own menu commands: use Ctrl-S and "
+                 "Ctrl-X."},
+     "pty test of its documented bytes"),
+    ("FreeBSD syscons (`cons25`), SCO consoles (`scoansi`)", {"ctrl_home_end": NONE}, {},
+     "terminfo entry, key decoder"),
 ]
 
 TABLE_START = "<!-- terminal table: made by tests/realterm/realterm.py --table -->"
@@ -772,9 +781,8 @@ def table():
         checked = "CI, every run" if name in CI_TERMINALS else f"by hand, {HAND_RUN_DATE}"
         rows.append((entry["label"], [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
                      checked))
-    for label, keys, notes in DECODER_ROWS:
-        rows.append((label, [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
-                     "key decoder table"))
+    for label, keys, notes, checked in DECODER_ROWS:
+        rows.append((label, [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES], checked))
     lines = [TABLE_START, "",
              "| terminal | " + " | ".join(label for _, label in KINDS) + " | checked |",
              "|---|" + "---|" * (len(KINDS) + 1)]
