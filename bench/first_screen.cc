@@ -1,10 +1,13 @@
 // Time from the start of the editor to its first screen in a pseudo-terminal: the form
 // complete and the cursor in field 1, timed at the output that completed it. Prints the
-// median, the fastest and the slowest of N runs (first argument, 20 by default). Its
+// median, the fastest and the slowest of N runs (first argument, 20 by default), and the
+// bytes of that first screen, for the terminal the second argument names (TERM,
+// xterm-256color in a UTF-8 locale by default; syncterm gets code page 437). Its
 // counterpart at a Windows console under wine is windows_first_screen.cc.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "e2e/key_scripts.h"
@@ -15,6 +18,8 @@
 int main(int argc, char** argv) {
   using namespace dezaridu::e2e;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  const std::string term = argc > 2 ? argv[2] : "xterm-256color";
+  std::size_t bytes = 0;
   const KeyScript& sample = kKeyScripts.front();
   std::vector<double> milliseconds;
   for (int run = 0; run < runs; ++run) {
@@ -24,6 +29,8 @@ int main(int argc, char** argv) {
     SessionOptions options;
     options.argv = {DEZARIDU_BINARY, "mg.cfg"};
     options.workingDirectory = dir.Path();
+    options.term = term;
+    if (term == "syncterm") options.encoding = TerminalEncoding::Cp437;
     PtySession session(options);
     const bool shown = session.WaitFor([](const VirtualTerminal& t) {
       const CursorInfo cursor = t.Cursor();
@@ -37,9 +44,12 @@ int main(int argc, char** argv) {
     milliseconds.push_back(std::chrono::duration<double, std::milli>(
                                session.OutputChunks().back().time - session.StartTime())
                                .count());
+    bytes = session.OutputChunks().back().end;
   }
   std::sort(milliseconds.begin(), milliseconds.end());
-  std::printf("first screen in a pty: median %.1f ms, fastest %.1f ms, slowest %.1f ms (%d runs)\n",
-              milliseconds[milliseconds.size() / 2], milliseconds.front(), milliseconds.back(),
-              runs);
+  std::printf(
+      "first screen in a pty, TERM=%s: median %.1f ms, fastest %.1f ms, slowest %.1f ms (%d "
+      "runs), %zu bytes\n",
+      term.c_str(), milliseconds[milliseconds.size() / 2], milliseconds.front(),
+      milliseconds.back(), runs, bytes);
 }

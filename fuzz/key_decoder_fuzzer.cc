@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the key decoder the way a terminal delivers them: in reads of a
 // few bytes at a time, with pauses of chosen lengths in between.
 //
-// Input: a run of arrivals, each a header byte and up to 15 bytes. The header's low four
+// Input: a byte that chooses the terminal (its sequences, its Delete, its character set),
+// then a run of arrivals, each a header byte and up to 15 bytes. The header's low four
 // bits are the arrival's length, its high four bits choose the pause that follows it.
 // Checks: every decoding takes at least one byte and never more than there are, every key
 // is empty, one character or NUL and a scan code, a long pause decodes everything that is
@@ -29,6 +30,34 @@ void Check(bool holds) {
   if (!holds) __builtin_trap();
 }
 
+// The terminals the decoder is tried as: xterm's forms alone in each character set, the
+// BBS and SCO tables, and an entry whose sequences begin one another and hold single bytes.
+const KeyProfile& Profile(std::uint8_t choice) {
+  static const std::vector<KeyProfile> profiles = [] {
+    const CapabilityLookup entry = [](const char* name) -> std::optional<std::string> {
+      const std::string_view n = name;
+      if (n == "kf1") return std::string("\x1b[1");
+      if (n == "kf2") return std::string("\x1b[1X");
+      if (n == "khome") return std::string("\x17");
+      if (n == "kcuu1")
+        return std::string(
+            "\x1b"
+            "A");
+      if (n == "kbs") return std::string("\b");
+      return std::nullopt;
+    };
+    return std::vector<KeyProfile>{
+        BuildKeyProfile("xterm", {}, 0x7F, Charset::Cp437),
+        BuildKeyProfile("xterm", {}, 0x7F, Charset::Utf8),
+        BuildKeyProfile("xterm", {}, 0x7F, Charset::Ascii),
+        BuildKeyProfile("syncterm", {}, 0x7F, Charset::Cp437),
+        BuildKeyProfile("putty-sco", {}, '\b', Charset::Utf8),
+        BuildKeyProfile("made-up", entry, 0x7F, Charset::Utf8),
+    };
+  }();
+  return profiles[choice % profiles.size()];
+}
+
 // A key as the editor expects one: nothing, one character other than NUL, or NUL and a
 // scan code.
 bool IsKeyShape(const std::string& key) {
@@ -39,9 +68,11 @@ bool IsKeyShape(const std::string& key) {
 
 // Decodes keys from the front of `pending`, after `idle` milliseconds of silence,
 // until the decoder waits for more; appends them to `keys`.
-void DecodeWaiting(std::string& pending, int idle, std::vector<DecodedKey>& keys) {
+void DecodeWaiting(std::string& pending, int idle, const KeyProfile& profile,
+                   std::vector<DecodedKey>& keys) {
   while (!pending.empty()) {
-    const std::optional<DecodedKey> decoded = DecodeKey(pending, idle >= kEscapeWaitMilliseconds);
+    const std::optional<DecodedKey> decoded =
+        DecodeKey(pending, idle >= kEscapeWaitMilliseconds, profile);
     if (!decoded) {
       // After the Esc wait nothing more can complete a sequence: waiting again is a hang.
       Check(idle < kEscapeWaitMilliseconds);
@@ -49,6 +80,7 @@ void DecodeWaiting(std::string& pending, int idle, std::vector<DecodedKey>& keys
     }
     Check(decoded->consumed >= 1 && decoded->consumed <= pending.size());
     Check(IsKeyShape(decoded->key));
+    Check(!decoded->refused || decoded->key.empty());
     keys.push_back(*decoded);
     pending.erase(0, decoded->consumed);
   }
@@ -75,6 +107,10 @@ void CheckRedirected(std::string_view input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace dezaridu;
+  if (size == 0) return 0;
+  const KeyProfile& profile = Profile(data[0]);
+  ++data;
+  --size;
   std::string pending;
   std::string all;
   std::vector<DecodedKey> keys;
@@ -86,19 +122,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     at += length;
     pending += arrival;
     all += arrival;
-    DecodeWaiting(pending, 0, keys);  // as the bytes come in
+    DecodeWaiting(pending, 0, profile, keys);  // as the bytes come in
     const int pause = kPauses[header >> 4];
-    DecodeWaiting(pending, pause, keys);  // as the pause runs out
+    DecodeWaiting(pending, pause, profile, keys);  // as the pause runs out
     if (pause >= kEscapeWaitMilliseconds) pausedPastWait = true;
   }
-  DecodeWaiting(pending, kLongPause, keys);
+  DecodeWaiting(pending, kLongPause, profile, keys);
   Check(pending.empty());
-  Check(!DecodeKey(pending, true));
+  Check(!DecodeKey(pending, true, profile));
 
   if (!pausedPastWait) {
     std::vector<DecodedKey> atOnce;
-    DecodeWaiting(all, 0, atOnce);
-    DecodeWaiting(all, kLongPause, atOnce);
+    DecodeWaiting(all, 0, profile, atOnce);
+    DecodeWaiting(all, kLongPause, profile, atOnce);
     Check(atOnce == keys);
   }
   CheckRedirected(std::string_view(reinterpret_cast<const char*>(data), size));

@@ -76,8 +76,10 @@ TerminalSetup StandardTerminalSetup() {
   const Charset charset = ChooseCharset(term);
   setup.render.charset = charset;
   setup.render.plainAnsi = TermIsPlainAnsi(term);
-  setup.keys =
-      BuildKeyProfile(term, ReadTerminalEntry(termValue), EraseCharacter(setup.inputFd), charset);
+  // Redirected input is read byte by byte: it needs no entry.
+  const bool keysFromTerminal = isatty(setup.inputFd) == 1;
+  setup.keys = BuildKeyProfile(term, keysFromTerminal ? ReadTerminalEntry(termValue) : nullptr,
+                               EraseCharacter(setup.inputFd), charset);
   setup.render.linuxCursor = term.starts_with("linux");
   setup.dumb = setup.screenFd >= 0 && term == "dumb";
   // GNU screen does not paint erased cells in the current background; tmux (even inside
