@@ -12,6 +12,10 @@ is also what the README's terminal table is made from (--table).
     realterm.py --editor build/dezaridu mlterm pterm  # any of TERMINALS
     realterm.py --table                               # the README's table
 
+The browser console (xtermjs) is xterm.js in a page of Debian's Chromium without a head
+(webterm.py): the keys go in as the browser's key events, and after every key the screen is
+read off xterm.js and checked cell by cell, glyphs, colours and cursor, against the form.
+
 Keys are paced by the editor itself: the next key goes out only once the editor has read
 the bytes of the last one and is back in its wait for input with no time limit (its
 /proc entry), so no key is lost however slow the terminal or the machine.
@@ -31,6 +35,8 @@ import sys
 import tempfile
 import threading
 import time
+
+import webterm
 
 # ---------------------------------------------------------------------------------------------
 # Key kinds: the columns of the terminal table.
@@ -66,6 +72,14 @@ ALT_OUTER = ("The multiplexer passes on the Alt-letters of the terminal around i
              "editor cannot ask that terminal for ESC-prefixed ones: xterm with Debian's "
              "defaults sends 8-bit characters. Set xterm's `metaSendsEscape` resource, or use "
              "Ctrl-S and Ctrl-X.")
+PUTTY_SCO_BACKSPACE = ("With PuTTY's Backspace key set to Control-H (Terminal, Keyboard), as "
+                       "here; with its default, Control-?, Backspace and Del send the same "
+                       "byte, 127, and both act as Backspace.")
+BROWSER_KEEPS = ("Web browsers keep Ctrl-F4 (close the tab) and Ctrl-F5 (reload the page) for "
+                 "themselves, and VS Code binds them to its own commands: there is no copy or "
+                 "paste of a field. Sent to the page all the same (the test does so through the "
+                 "browser's DevTools protocol), xterm.js passes them on as xterm does, and they "
+                 "work.")
 
 # ---------------------------------------------------------------------------------------------
 # The terminals. `argv` is the terminal's command line up to the command it runs; `keys` the
@@ -147,6 +161,19 @@ TERMINALS = {
         notes={"ctrl_f10": NO_CTRL_F + ' Set PuTTY\'s function keys to "Xterm 216+" (Terminal, '
                                       'Keyboard) for the Ctrl-F keys.'},
     ),
+    "pterm-sco": dict(
+        label='PuTTY\'s pterm 0.78, function keys "SCO"',
+        packages=["pterm"],
+        argv=["pterm", "-geometry", "80x25", "-e"],
+        # 5 is "SCO": Ins, Home, End, PgUp, PgDn as `CSI L H F I G`, the F-keys as `CSI M`
+        # to `CSI X` and the Ctrl-F keys as `CSI k` to `CSI v`, told apart by the terminal's
+        # entry (TERM putty-sco). Backspace as Control-H, which PuTTY also makes the pty's
+        # erase character: Del's 127 is then Delete.
+        putty_settings={"LinuxFunctionKeys": "5", "TerminalType": "putty-sco",
+                        "BackspaceIsDelete": "0"},
+        keys={"ctrl_home_end": NONE},
+        notes={"ins_del": PUTTY_SCO_BACKSPACE},
+    ),
     "tmux": dict(
         label="tmux 3.3a inside xterm",
         packages=["xterm", "tmux"],
@@ -167,6 +194,19 @@ TERMINALS = {
         keys={"alt_r_o": IGNORED},  # 8-bit characters from the xterm around it
         notes={"alt_r_o": ALT_OUTER,
                "bs_enter_esc": "Esc arrives after screen's `maptimeout` (300 ms)."},
+    ),
+    "xtermjs": dict(
+        label="xterm.js consoles (Proxmox VE, Cockpit, ttyd, VS Code)",
+        packages=["chromium", "nodejs"],
+        # Not an X program: xterm.js in Chromium without a head, the keys as the browser's
+        # key events (webterm.py), the screen read off xterm.js cell by cell.
+        web=True,
+        argv=[],
+        env={"TERM": "xterm-256color"},  # what the consoles' servers set
+        # The browser keeps them, but they reach a page when they are sent to it: typed.
+        keys={"ctrl_f4": NONE, "ctrl_f5": NONE},
+        type_anyway=["ctrl_f4", "ctrl_f5"],
+        notes={"ctrl_f4": BROWSER_KEEPS, "ctrl_f5": BROWSER_KEEPS},
     ),
 }
 
@@ -540,16 +580,56 @@ class Run:
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700, exist_ok=True)
         # A clean environment: nothing of the caller's desktop, terminal or locale leaks in.
-        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "DISPLAY": self.x.display,
-               "HOME": self.home, "USER": pwd.getpwuid(os.getuid()).pw_name, "LANG": "C.UTF-8",
+        env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "HOME": self.home,
+               "USER": pwd.getpwuid(os.getuid()).pw_name, "LANG": "C.UTF-8",
                "XDG_RUNTIME_DIR": runtime, "SHELL": "/bin/sh", "NO_AT_BRIDGE": "1"}
+        if self.x:
+            env["DISPLAY"] = self.x.display
         for key, value in self.setup.get("env", {}).items():
             env[key] = value.replace("{home}", self.home)
         return env
 
+    # How a terminal is started, typed at and stopped: an X terminal's here, the browser
+    # console's in WebRun.
+
+    def start(self):
+        self.log = open(os.path.join(self.dir, "terminal.log"), "wb")
+        self.process = subprocess.Popen(self.command(), env=self.environment(), cwd=self.home,
+                                        stdin=subprocess.DEVNULL, stdout=self.log,
+                                        stderr=self.log, start_new_session=True)
+
+    def wait_ready(self, pid):
+        wait_until(lambda: ready_window(self.x.display), self.args.start_timeout,
+                   "the terminal's window to take the keyboard")
+
+    def press(self, name):
+        xdotool(self.x.display, "key", "--clearmodifiers", name)
+
+    def press_last(self, name):
+        # The key goes down within this xdotool run, and is let go only after it, so that
+        # the press is known to within one short run of xdotool.
+        xdotool(self.x.display, "keydown", name)
+        xdotool(self.x.display, "keyup", name)
+
+    def closed(self):
+        return self.process.poll() is not None
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)  # helpers it left behind
+        except ProcessLookupError:
+            pass
+        self.log.close()
+
+    def after_key(self, name, op):
+        """Called once the editor has acted on a key of the script."""
+
     def send(self, pid, name):
         before = bytes_read(pid)
-        xdotool(self.x.display, "key", "--clearmodifiers", name)
+        self.press(name)
         wait_until(lambda: bytes_read(pid) > before, self.args.key_timeout,
                    f"the editor to read key {name} (does the terminal send anything for it?)")
         wait_until(lambda: waits_for_keys(pid), self.args.key_timeout,
@@ -557,27 +637,21 @@ class Run:
 
     def execute(self, steps):
         self.prepare()
-        log = open(os.path.join(self.dir, "terminal.log"), "wb")
-        terminal = subprocess.Popen(self.command(), env=self.environment(), cwd=self.home,
-                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log,
-                                    start_new_session=True)
+        self.start()
         try:
             pid = wait_until(lambda: find_editor(self.args.editor_name, self.files),
                              self.args.start_timeout, "the editor to start in the terminal")
             wait_until(lambda: waits_for_keys(pid), self.args.start_timeout,
                        "the editor to wait for the first key")
-            wait_until(lambda: ready_window(self.x.display), self.args.start_timeout,
-                       "the terminal's window to take the keyboard")
-            for _, name, _ in steps[:-1]:
+            self.wait_ready(pid)
+            for _, name, op in steps[:-1]:
                 self.send(pid, name)
+                self.after_key(name, op)
             last = steps[-1][1]
             watch = EndWatch(pid)
             watch.start()
-            # The key goes down within this xdotool run, and is let go only after it, so that
-            # the press is known to within one short run of xdotool.
             pressed = time.monotonic()
-            xdotool(self.x.display, "keydown", last)
-            xdotool(self.x.display, "keyup", last)
+            self.press_last(last)
             watch.join(self.args.key_timeout)
             watch.stop = True
             if watch.ended_at is None:
@@ -589,19 +663,12 @@ class Run:
             # (mlterm, once, on a loaded machine) is the emulator's own matter, not the
             # editor's. The run is judged by the status and the files, and says so.
             try:
-                wait_until(lambda: terminal.poll() is not None, self.args.close_timeout,
+                wait_until(self.closed, self.args.close_timeout,
                            "the terminal to close after the editor ended")
             except Failure:
                 self.lingered = True
         finally:
-            if terminal.poll() is None:
-                os.killpg(terminal.pid, signal.SIGKILL)
-                terminal.wait()
-            try:
-                os.killpg(terminal.pid, signal.SIGKILL)  # helpers it left behind
-            except ProcessLookupError:
-                pass
-            log.close()
+            self.stop()
 
     def check(self, steps):
         problems = []
@@ -620,20 +687,77 @@ class Run:
         return problems
 
 
+class WebRun(Run):
+    """The editor in xterm.js in the browser console (webterm.py): the keys as the browser's
+    key events and, after every key, xterm.js's screen checked cell by cell, glyphs and
+    colours, and the cursor, against the form the model of the form says it must show."""
+
+    def __init__(self, args, console, expected, terminal, ending):
+        super().__init__(args, None, terminal, ending)
+        self.console, self.expected = console, expected
+        self.form = Form()
+
+    def start(self):
+        self.log = open(os.path.join(self.dir, "terminal.log"), "w")
+        self.console.open(self.command(), self.home, self.environment())
+
+    def check_screen(self, what):
+        expected = self.expected.form(self.form.texts)
+        cursor = self.expected.cursor(self.form.field, self.form.pos)
+        problems, state = webterm.wait_for_screen(self.console, expected, cursor,
+                                                  self.args.key_timeout)
+        if problems:
+            raise Failure(f"xterm.js's screen {what} is not the form's:\n  "
+                          + "\n  ".join(problems) + "\nxterm.js shows:\n"
+                          + webterm.screen_text(state))
+
+    def wait_ready(self, pid):
+        self.check_screen("at the start")
+
+    def press(self, name):
+        self.console.key(name)
+
+    press_last = press
+
+    def after_key(self, name, op):
+        self.form.apply(op)
+        self.check_screen(f"after {name}")
+
+    def closed(self):
+        return self.console.screen()["exitCode"] is not None
+
+    def stop(self):
+        try:
+            self.log.write(webterm.screen_text(self.console.screen()) + "\n")
+            self.console.close()
+        except webterm.ConsoleError as error:
+            self.log.write(f"{error}\n")
+        self.log.close()
+
+
 # ---------------------------------------------------------------------------------------------
 
 # The terminals CI types at on every run; the rest are run by hand, last on this date.
 # Konsole alone brings about a hundred packages of its desktop's libraries with it.
 CI_TERMINALS = ["xterm", "st", "kitty", "xfce4-terminal", "alacritty", "urxvt", "mlterm",
-                "pterm", "pterm-default", "tmux", "screen"]
+                "pterm", "pterm-default", "pterm-sco", "tmux", "screen", "xtermjs"]
 HAND_RUN_DATE = "2026-12-13"
 
-# Rows of the table for terminals that cannot be run here: what the key decoder's table of
-# their sequences says. Kinds not named work.
+# Rows of the table for terminals that cannot be run here, from the documented bytes they
+# send: the kinds they send nothing for, notes, and what checks the rest. Kinds not named work.
+NO_CTRL_F_KEYS = {"ctrl_f3": NONE, "ctrl_f4": NONE, "ctrl_f5": NONE, "ctrl_f10": NONE}
 DECODER_ROWS = [
-    ("Linux console", {"ctrl_home_end": "as Home, End", "ctrl_f3": NONE, "ctrl_f4": NONE,
-                       "ctrl_f5": NONE, "ctrl_f10": NONE}, {"ctrl_f10": NO_CTRL_F}),
-    ("Windows Terminal", {}, {}),
+    ("Linux console", dict(NO_CTRL_F_KEYS, ctrl_home_end="as Home, End"),
+     {"ctrl_f10": NO_CTRL_F}, "key decoder table"),
+    ("Windows Terminal", {}, {}, "key decoder table"),
+    ("SyncTERM and other ANSI-BBS terminals",
+     dict(NO_CTRL_F_KEYS, ctrl_home_end=NONE, alt_r_o=NONE),
+     {"ctrl_f10": NO_CTRL_F,
+      "alt_r_o": "SyncTERM keeps the Alt-letters for its own menu commands: use Ctrl-S and "
+                 "Ctrl-X."},
+     "pty test of its documented bytes"),
+    ("FreeBSD syscons (`cons25`), SCO consoles (`scoansi`)", {"ctrl_home_end": NONE}, {},
+     "terminfo entry, key decoder"),
 ]
 
 TABLE_START = "<!-- terminal table: made by tests/realterm/realterm.py --table -->"
@@ -657,9 +781,8 @@ def table():
         checked = "CI, every run" if name in CI_TERMINALS else f"by hand, {HAND_RUN_DATE}"
         rows.append((entry["label"], [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
                      checked))
-    for label, keys, notes in DECODER_ROWS:
-        rows.append((label, [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES],
-                     "key decoder table"))
+    for label, keys, notes, checked in DECODER_ROWS:
+        rows.append((label, [cell(keys.get(k), notes.get(k)) for k in KIND_NAMES], checked))
     lines = [TABLE_START, "",
              "| terminal | " + " | ".join(label for _, label in KINDS) + " | checked |",
              "|---|" + "---|" * (len(KINDS) + 1)]
@@ -686,6 +809,8 @@ def check_readme(path):
 
 def programs_of(terminal):
     entry = TERMINALS[terminal]
+    if entry.get("web"):
+        return []  # webterm.missing_parts() says what is missing
     programs = ["Xvfb", "xdotool", entry["argv"][0]]
     if entry["argv"][0] == "xterm" and len(entry["argv"]) > 4:
         programs.append(entry["argv"][4])  # the multiplexer inside it
@@ -698,6 +823,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("terminals", nargs="*", help=f"of: {' '.join(TERMINALS)}")
     parser.add_argument("--editor", help="the built editor")
+    parser.add_argument("--expected-screen",
+                        help="the built expected_screen program (for xtermjs, whose screen is "
+                             "checked)")
     parser.add_argument("--endings", default=",".join(ENDINGS), help="comma-separated")
     parser.add_argument("--type-anyway", default="",
                         help="comma-separated kinds to type although the table says the "
@@ -745,6 +873,12 @@ def main():
         print(f"not installed: {' '.join(missing)} (the packages: realterm.py --packages "
               f"{' '.join(args.terminals)})", file=sys.stderr)
         return 2
+    web = any(TERMINALS[t].get("web") for t in args.terminals)
+    if web and webterm.missing_parts():
+        print(f"not installed: {webterm.missing_parts()}", file=sys.stderr)
+        return 2
+    if web and not args.expected_screen:
+        parser.error("--expected-screen is needed for the browser console")
 
     if not POLL_SYSCALLS:
         print(f"the numbers of poll and ppoll on {platform.machine()} are not known here",
@@ -754,23 +888,31 @@ def main():
     keep = args.workdir is not None
     args.workdir = os.path.abspath(args.workdir) if keep else tempfile.mkdtemp(prefix="realterm-")
     os.makedirs(args.workdir, exist_ok=True)
-    xserver = XServer(args.workdir)
+    xserver = console = expected = None
     failures = 0
     figures = {}  # (terminal, ending) -> [(from the press, from the read)]
     try:
         runs = [(t, e) for t in args.terminals for e in endings for _ in range(args.repeat)]
         for terminal, ending in runs:
-            steps, skipped = script_for(terminal, ending, args.type_anyway.split(","))
+            steps, skipped = script_for(terminal, ending, args.type_anyway.split(",")
+                                        + TERMINALS[terminal].get("type_anyway", []))
             label = f"{terminal}, ending with {ending}"
             if steps is None:
                 print(f"SKIP {label}: the terminal cannot send that key")
                 continue
-            run = Run(args, xserver, terminal, ending)
+            if TERMINALS[terminal].get("web"):
+                if console is None:
+                    console = webterm.WebConsole(args.workdir)
+                    expected = webterm.ExpectedScreen(args.expected_screen)
+                run = WebRun(args, console, expected, terminal, ending)
+            else:
+                xserver = xserver or XServer(args.workdir)
+                run = Run(args, xserver, terminal, ending)
             started = time.monotonic()
             try:
                 run.execute(steps)
                 problems = run.check(steps)
-            except Failure as failure:
+            except (Failure, webterm.ConsoleError) as failure:
                 problems = [str(failure)]
             took = time.monotonic() - started
             left_out = f", left out: {', '.join(sorted(skipped))}" if skipped else ""
@@ -803,7 +945,10 @@ def main():
                 print(f"  {terminal:15} {ending:9} {press:5.0f} ms / {read:5.0f} ms"
                       f"  ({len(values)} runs)")
     finally:
-        xserver.stop()
+        if xserver:
+            xserver.stop()
+        if console:
+            console.stop()
         if not keep and not failures:
             shutil.rmtree(args.workdir, ignore_errors=True)
     return 1 if failures else 0
