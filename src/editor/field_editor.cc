@@ -10,8 +10,8 @@
 namespace dezaridu {
 namespace {
 
-// The keys are tested against the PC's codes. A one-character key from 32 to 126, or from
-// 128 up (a letter or sign of code page 437, as a terminal's typed text gives it), is typed
+// The keys are looked up by the PC's codes. A one-character key from 32 to 126, or from 128
+// up (a letter or sign of code page 437, as a terminal's typed text gives it), is typed
 // before they are looked at, so the scan codes from 71 up act only after NUL. Ctrl-S and
 // Ctrl-X have the codes of Alt-R and Alt-O, which act the same.
 using namespace pc;
@@ -25,6 +25,65 @@ constexpr int kInsertStartLine = 4;
 constexpr int kStopLine = 7;
 
 enum class Ending { kNone, kNormal, kEscape };
+
+// What a key does, as the manual's key table says it.
+enum class Action {
+  kBackspace,      // delete left of the cursor
+  kRight,          // one column right
+  kLeft,           // one column left
+  kEnd,            // just after the text's end
+  kLastColumn,     // the field's last column
+  kHome,           // the text's start
+  kFirstColumn,    // the field's first column
+  kNextField,      // the next field's first column
+  kEnter,          // the next field; on the last field, end editing
+  kLastField,      // the last field
+  kPreviousField,  // the previous field's first column
+  kFirstField,     // the first field
+  kDelete,         // delete under the cursor
+  kClear,          // blank the field
+  kCopy,           // the field's text to the clipboard
+  kPaste,          // the clipboard into the field
+  kToggleInsert,   // overwrite or insert
+  kEndEditing,     // end editing, from any field
+};
+
+// The keys' codes (a character's code, or the scan code after NUL) and what each does.
+struct Binding {
+  int code;
+  Action action;
+};
+constexpr Binding kBindings[] = {
+    {kRight, Action::kRight},
+    {kCtrlD, Action::kRight},
+    {kLeft, Action::kLeft},
+    {kCtrlS, Action::kLeft},  // and Alt-R
+    {kUp, Action::kPreviousField},
+    {kCtrlE, Action::kPreviousField},
+    {kDown, Action::kNextField},
+    {kCtrlX, Action::kNextField},  // and Alt-O
+    {kEnter, Action::kEnter},
+    {kPgUp, Action::kFirstField},
+    {kPgDn, Action::kLastField},
+    {kHome, Action::kHome},
+    {kEnd, Action::kEnd},
+    {kCtrlHome, Action::kFirstColumn},
+    {kCtrlEnd, Action::kLastColumn},
+    {kIns, Action::kToggleInsert},
+    {kBackspace, Action::kBackspace},
+    {kDel, Action::kDelete},
+    {kCtrlF3, Action::kClear},
+    {kCtrlF4, Action::kCopy},
+    {kCtrlF5, Action::kPaste},
+    {kCtrlF10, Action::kEndEditing},
+};
+
+std::optional<Action> ActionOf(int code) {
+  for (const Binding& binding : kBindings) {
+    if (binding.code == code) return binding.action;
+  }
+  return std::nullopt;  // every other key is ignored without a sound
+}
 
 // One call's work on the table, the state, the screen.
 class FieldEditor {
@@ -95,58 +154,76 @@ Ending FieldEditor::Act(std::string_view key) {
     Type(key[0]);
     return Ending::kNone;
   }
-  int code = c;
-  if (c == 0) code = key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0;
-
-  // Tested in this order; the first match acts.
+  const int code = c == 0 ? (key.size() > 1 ? static_cast<unsigned char>(key[1]) : 0) : c;
+  const std::optional<Action> action = ActionOf(code);
+  if (!action) return Ending::kNone;
   FormField& field = Current();
-  if (code == kBackspace) {
-    if (state_.cursorColumn > field.column) {
-      --state_.cursorColumn;
+  switch (*action) {
+    case Action::kBackspace:
+      if (state_.cursorColumn > field.column) {
+        --state_.cursorColumn;
+        DeleteUnderCursor();
+      }
+      break;
+    case Action::kRight:
+      MoveRight();
+      break;
+    case Action::kLeft:
+      MoveLeft();
+      break;
+    case Action::kEnd:
+      state_.cursorColumn = field.column + EndOffset(field.text, field.width);
+      break;
+    case Action::kLastColumn:
+      state_.cursorColumn = LastColumn();
+      break;
+    case Action::kHome:
+      state_.cursorColumn = field.column + HomeOffset(field.text, field.width);
+      break;
+    case Action::kFirstColumn:
+      state_.cursorColumn = field.column;
+      break;
+    case Action::kEnter:
+      if (state_.currentField == FieldCount()) return Ending::kNormal;
+      GoToField(state_.currentField + 1);
+      break;
+    case Action::kNextField:
+      GoToField(state_.currentField + 1);
+      break;
+    case Action::kLastField:
+      GoToField(FieldCount());
+      break;
+    case Action::kPreviousField:
+      GoToField(state_.currentField - 1);
+      break;
+    case Action::kFirstField:
+      GoToField(1);
+      break;
+    case Action::kDelete:
       DeleteUnderCursor();
-    }
-  } else if (code == kRight || code == kCtrlD) {
-    MoveRight();
-  } else if (code == kLeft || code == kCtrlS) {
-    MoveLeft();
-  } else if (code == kEnd) {
-    state_.cursorColumn = field.column + EndOffset(field.text, field.width);
-  } else if (code == kCtrlEnd) {
-    state_.cursorColumn = LastColumn();
-  } else if (code == kHome) {
-    state_.cursorColumn = field.column + HomeOffset(field.text, field.width);
-  } else if (code == kCtrlHome) {
-    state_.cursorColumn = field.column;
-  } else if (code == kDown || code == kCtrlX ||
-             (code == kEnter && state_.currentField < FieldCount())) {
-    GoToField(state_.currentField + 1);
-  } else if (code == kPgDn) {
-    GoToField(FieldCount());
-  } else if (code == kUp || code == kCtrlE) {
-    GoToField(state_.currentField - 1);
-  } else if (code == kPgUp) {
-    GoToField(1);
-  } else if (code == kDel) {
-    DeleteUnderCursor();
-  } else if (code == kCtrlF3) {
-    field.text.assign(static_cast<std::size_t>(field.width), ' ');
-    state_.cursorColumn = field.column;
-    DrawCurrentField();
-  } else if (code == kCtrlF4) {
-    state_.clipboard = field.text;
-  } else if (code == kCtrlF5) {
-    // The clipboard may come from a field of another width, or be empty before the first
-    // copy: fitting it here keeps what the field shows the same as what will be saved.
-    field.text = state_.clipboard;
-    FitToWidth(field.text, field.width);
-    DrawCurrentField();
-  } else if (code == kIns) {
-    ToggleMode();
-  } else if (code == kCtrlF10 || code == kEnter) {
-    // Ctrl-F10 acts as Enter on the last field, from whichever field is current.
-    return Ending::kNormal;
+      break;
+    case Action::kClear:
+      field.text.assign(static_cast<std::size_t>(field.width), ' ');
+      state_.cursorColumn = field.column;
+      DrawCurrentField();
+      break;
+    case Action::kCopy:
+      state_.clipboard = field.text;
+      break;
+    case Action::kPaste:
+      // The clipboard may come from a field of another width, or be empty before the first
+      // copy: fitting it here keeps what the field shows the same as what will be saved.
+      field.text = state_.clipboard;
+      FitToWidth(field.text, field.width);
+      DrawCurrentField();
+      break;
+    case Action::kToggleInsert:
+      ToggleMode();
+      break;
+    case Action::kEndEditing:
+      // As Enter on the last field, from whichever field is current.
+      return Ending::kNormal;
   }
-  // Every other code is ignored without a sound.
   return Ending::kNone;
 }
 
