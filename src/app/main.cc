@@ -2,7 +2,6 @@
 // only place that ends the process.
 #include <unistd.h>
 
-#include <clocale>
 #include <new>
 #include <optional>
 #include <span>
@@ -51,7 +50,6 @@ int main(int argc, char** argv) {
   // Before anything opens a file.
   RepairStandardDescriptors();
   if (std::optional<int> status = AnswerHelpOrVersion(argc, argv)) return *status;
-  std::setlocale(LC_CTYPE, "");
   InstallSignalHandlers();
   try {
     return Run(argc, argv);

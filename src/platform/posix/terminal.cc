@@ -2,7 +2,6 @@
 #include "platform/posix/terminal.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -37,8 +36,33 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
+// The character set the locale names, read off the environment as setlocale(3) would take
+// it (LC_ALL, then LC_CTYPE, then LANG): the part of the name after its dot, as in
+// "en_GB.UTF-8" or "C.utf8". Loading the locale itself would cost the start its data files
+// and a quarter of the program's memory, only to learn this.
+Charset LocaleCharset() {
+  std::string_view name;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') {
+      name = value;
+      break;
+    }
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return Charset::Ascii;  // C, POSIX, or no set named
+  std::string codeset;
+  for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
+    if (c != '-' && c != '_')
+      codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  if (codeset == "utf8") return Charset::Utf8;
+  if (codeset == "ibm437" || codeset == "cp437") return Charset::Cp437;
+  return Charset::Ascii;
+}
+
 // The sysop's choice first; then the terminals that draw code page 437 themselves; then
-// the locale's character set, as main took it from the environment at start.
+// the locale's character set.
 Charset ChooseCharset(std::string_view term) {
   if (const char* chosen = std::getenv("DEZARIDU_CHARSET")) {
     if (SameName(chosen, "utf8") || SameName(chosen, "utf-8")) return Charset::Utf8;
@@ -46,10 +70,7 @@ Charset ChooseCharset(std::string_view term) {
     if (SameName(chosen, "ascii")) return Charset::Ascii;
   }
   if (TermDrawsCp437(term)) return Charset::Cp437;
-  const std::string_view codeset = nl_langinfo(CODESET);
-  if (SameName(codeset, "UTF-8")) return Charset::Utf8;
-  if (SameName(codeset, "IBM437") || SameName(codeset, "CP437")) return Charset::Cp437;
-  return Charset::Ascii;
+  return LocaleCharset();
 }
 
 // The terminal's erase character, -1 where keys do not come from a terminal.
