@@ -31,20 +31,6 @@ constexpr std::string_view kDefaultCursor = "\x1b[0 q";
 constexpr std::string_view kCursorColour = "\x1b]12;rgb:";
 constexpr std::string_view kStringTerminator = "\x1b\\";
 constexpr std::string_view kDefaultCursorColour = "\x1b]112\x1b\\";
-// The kitty keyboard protocol: the question (with the device attributes asked after it, which
-// every terminal answers), the flags pushed and popped.
-constexpr std::string_view kAskKeyboardFlags = "\x1b[?u\x1b[c";
-constexpr std::string_view kPushKeyboardFlags = "\x1b[>1u";
-constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
-// Application cursor keys and keypad: st sends Ins, Del, Ctrl-Home and Ctrl-End in their
-// usual forms only then. xterm sends Alt-letters as ESC and the letter only with 1036
-// (Meta) and 1039 (Alt) set; its own settings are saved first and restored at the end.
-constexpr std::string_view kModesOn =
-    "\x1b[?1h\x1b="
-    "\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h";
-constexpr std::string_view kModesOff =
-    "\x1b[?1l\x1b>"
-    "\x1b[?1036r\x1b[?1039r";
 }  // namespace seq
 
 // ANSI colour number of each PC colour 0-7 (the PC swaps red and blue, cyan and brown).
@@ -423,23 +409,13 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
 }
 
 std::string Renderer::SetUp() {
-  setUp_ = !options_.plainAnsi;
   cursorVisible_ = false;
-  if (options_.plainAnsi) return std::string(seq::kHideCursor);
-  return std::string(seq::kModesOn).append(seq::kHideCursor);
+  return std::string(seq::kHideCursor);
 }
 
-std::string Renderer::AskKeyboardProtocol() const {
-  std::string out(seq::kAskKeyboardFlags);
-  // A terminal that overlooks the `?` takes `CSI u` for "restore the saved cursor": the
-  // cursor is put back where the renderer left it.
-  if (cursorKnown_) out += CursorPosition(cursorRow_, cursorColumn_);
-  return out;
-}
-
-std::string Renderer::PushKeyboardFlags() {
-  keyboardFlagsPushed_ = true;
-  return std::string(seq::kPushKeyboardFlags);
+std::string Renderer::PlaceCursorAgain() const {
+  if (!cursorKnown_) return {};
+  return CursorPosition(cursorRow_, cursorColumn_);
 }
 
 std::string Renderer::HandBackBytes() const {
@@ -447,8 +423,6 @@ std::string Renderer::HandBackBytes() const {
   if (shapeChanged_) out += options_.linuxCursor ? seq::kLinuxDefaultCursor : seq::kDefaultCursor;
   if (cursorColour_ >= 0) out += seq::kDefaultCursorColour;
   out += seq::kResetAttributes;
-  if (keyboardFlagsPushed_) out += seq::kPopKeyboardFlags;
-  if (setUp_) out += seq::kModesOff;
   return out;
 }
 
@@ -458,8 +432,6 @@ std::string Renderer::HandBack() {
   cursorShape_ = CursorShape::TerminalDefault;
   shapeChanged_ = false;
   cursorColour_ = -1;
-  setUp_ = false;
-  keyboardFlagsPushed_ = false;
   pen_.known = false;
   return out;
 }

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "console/screen_check.h"
+#include "console/terminal_modes.h"
+#include "e2e/hand_back_check.h"
 #include "settings/settings_fields.h"
 
 namespace dezaridu {
@@ -333,26 +335,34 @@ TEST(RendererTest, CursorShapeFollowsTheScanLinesAndIsSentOnlyOnChange) {
   EXPECT_EQ(untouched.HandBack(), "\x1b[?25h\x1b[0m");
 }
 
-TEST(RendererTest, SetUpModesAreEachUndoneByTheHandBack) {
-  Renderer renderer({});
-  EXPECT_EQ(renderer.SetUp(), "\x1b[?1h\x1b=\x1b[?1036s\x1b[?1039s\x1b[?1036h\x1b[?1039h\x1b[?25l");
-  EXPECT_EQ(renderer.HandBack(), "\x1b[?25h\x1b[0m\x1b[?1l\x1b>\x1b[?1036r\x1b[?1039r");
+TEST(TerminalModesTest, SetUpModesAreEachUndoneByTheHandBack) {
+  TerminalModes modes(false);
+  const std::string setUp = modes.SetUp();
+  EXPECT_NE(setUp.find("\x1b[?1h"), std::string::npos);
+  EXPECT_TRUE(e2e::UndoesEveryMode(setUp + modes.HandBack()));
   // Handed back once: a second hand-back restores nothing again.
-  EXPECT_EQ(renderer.HandBack(), "\x1b[?25h\x1b[0m");
+  EXPECT_EQ(modes.HandBack(), "");
+  // A plain ANSI terminal is switched into nothing and asked nothing.
+  TerminalModes plain(true);
+  EXPECT_EQ(plain.SetUp() + plain.AskKeyboardProtocol() + plain.HandBack(), "");
 }
 
-TEST(RendererTest, KeyboardProtocolIsPoppedOnlyWhenPushed) {
+TEST(TerminalModesTest, KeyboardProtocolIsPoppedOnlyWhenPushed) {
+  TerminalModes modes(false);
+  EXPECT_EQ(modes.AskKeyboardProtocol(), "\x1b[?u\x1b[c");
+  EXPECT_EQ(modes.HandBackBytes().find("\x1b[<u"), std::string::npos);
+  const std::string push = modes.PushKeyboardFlags();
+  EXPECT_EQ(push, "\x1b[>1u");
+  EXPECT_TRUE(e2e::UndoesEveryMode(push + modes.HandBack()));
+}
+
+TEST(RendererTest, CursorIsPlacedAgainWhereItWas) {
   ScreenBuffer screen = BuildForm();
   Renderer renderer({});
+  EXPECT_EQ(renderer.PlaceCursorAgain(), "") << "nothing known before the first frame";
   VirtualTerminal terminal(25, 80);
   Show(renderer, screen, terminal);
-  // Asked with the cursor placed again after the question, where it stood.
-  EXPECT_EQ(renderer.AskKeyboardProtocol(), "\x1b[?u\x1b[c\x1b[3;35H");
-  Renderer lacking({});
-  EXPECT_EQ(lacking.HandBack().find("\x1b[<u"), std::string::npos);
-  EXPECT_EQ(renderer.PushKeyboardFlags(), "\x1b[>1u");
-  const std::string handBack = renderer.HandBack();
-  EXPECT_NE(handBack.find("\x1b[<u"), std::string::npos) << handBack;
+  EXPECT_EQ(renderer.PlaceCursorAgain(), "\x1b[3;35H");
 }
 
 TEST(RendererTest, CursorTakesTheColourOfTheTextUnderIt) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/hand_back_check.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -65,31 +66,10 @@ testing::AssertionResult HandedBack(const PtySession& session) {
   }
   const VirtualTerminal& t = session.Screen();
   CursorInfo cursor = t.Cursor();
-  if (!cursor.visible) fail("cursor left hidden");
-  if (cursor.shape != CursorShape::Block || !cursor.blink) fail("cursor shape not the default");
+  if (const auto handedBack = ScreenHandedBack(t); !handedBack) fail(handedBack.message());
   if (cursor.column != 1) fail("cursor left in column " + std::to_string(cursor.column));
-  PenInfo pen = t.Pen();
-  if (pen.foreground != kDefaultColour || pen.background != kDefaultColour || pen.blink ||
-      pen.bold) {
-    fail("attributes left in force");
-  }
   if (t.AlternateScreen()) fail("left on the alternate screen");
-  // Each mode the program switches on is switched off (or restored) after it last was.
-  const struct {
-    const char* on;
-    const char* off;
-  } kModes[] = {
-      {"\x1b[?1h", "\x1b[?1l"},       {"\x1b=", "\x1b>"},       {"\x1b[?1036h", "\x1b[?1036r"},
-      {"\x1b[?1039h", "\x1b[?1039r"}, {"\x1b]12;", "\x1b]112"}, {"\x1b[>1u", "\x1b[<u"},
-  };
-  const std::string& output = session.Output();
-  for (const auto& mode : kModes) {
-    const std::size_t on = output.rfind(mode.on);
-    const std::size_t off = output.rfind(mode.off);
-    if (on != std::string::npos && (off == std::string::npos || off < on)) {
-      fail("mode " + std::string(mode.on + 1) + " left on");
-    }
-  }
+  if (const auto undone = UndoesEveryMode(session.Output()); !undone) fail(undone.message());
   return result;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/screen_check.h"
+#include "e2e/hand_back_check.h"
 #include "platform/posix/signals.h"
 #include "support/fatal_error.h"
 #include "support/termination.h"
@@ -26,9 +27,6 @@ namespace {
 
 using e2e::VirtualTerminal;
 using testing::ShowsScreen;
-
-// What every hand-back ends with after the set-up: keypad, cursor keys and Alt as found.
-constexpr char kModesOff[] = "\x1b[?1l\x1b>\x1b[?1036r\x1b[?1039r";
 
 class PtyPair {
  public:
@@ -137,7 +135,7 @@ TEST(TerminalTest, UpdateSendsTheScreenAndRestoreHandsTheTerminalBack) {
   screen.PrintText("Title \xCD\xCD");
   screen.LocateCursor(3, 35, 1, 6, 7);
   terminal.Update();
-  pty.ReadUntil([&](const std::string& bytes) {
+  const std::string frame = pty.ReadUntil([&](const std::string& bytes) {
     VirtualTerminal check(kScreenRows, kScreenColumns);
     check.Feed(bytes);
     return ShowsScreen(check, screen, Charset::Utf8) == true;
@@ -147,21 +145,28 @@ TEST(TerminalTest, UpdateSendsTheScreenAndRestoreHandsTheTerminalBack) {
   terminal.Restore();
   const std::string handBack =
       pty.ReadUntil([](const std::string& bytes) { return EndsWith(bytes, "\r\n"); });
-  EXPECT_EQ(handBack,
-            std::string("\x1b[?25l\a\x1b[?25h\x1b[0 q\x1b]112\x1b\\\x1b[0m") + kModesOff + "\r\n");
+  // The last screen (the bell, the cursor hidden) comes first, then the way back.
+  EXPECT_EQ(handBack.substr(0, 7), "\x1b[?25l\a");
+  VirtualTerminal shown(kScreenRows, kScreenColumns);
+  shown.Feed(frame + handBack);
+  EXPECT_TRUE(e2e::ScreenHandedBack(shown));
+  EXPECT_TRUE(e2e::UndoesEveryMode(frame + handBack));
+  EXPECT_EQ(shown.Cursor().column, 1) << "the prompt starts a line of its own";
 }
 
 TEST(TerminalTest, ReportGoesBelowTheScreenAndTheLineEndFollowsIt) {
+  // The hand-back ends with the modes put back (xterm's Alt setting restored last), and a
+  // line end only where the report left the cursor inside a line.
+  constexpr char kLastModeRestored[] = "\x1b[?1039r";
   struct {
     const char* name;
     std::string report;
     std::string handBackEnd;
   } kCases[] = {
       {"report ends with a line end",
-       std::string(FatalReportText(kFileNotFound, {0x0030, 0x0010}).View()),
-       std::string("\x1b[?25h\x1b[0m") + kModesOff},
+       std::string(FatalReportText(kFileNotFound, {0x0030, 0x0010}).View()), kLastModeRestored},
       {"report ends in the middle of a line", "\r\nHit any key to return to system",
-       std::string("\x1b[?25h\x1b[0m") + kModesOff + "\r\n"},
+       std::string(kLastModeRestored) + "\r\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -181,6 +186,8 @@ TEST(TerminalTest, ReportGoesBelowTheScreenAndTheLineEndFollowsIt) {
     EXPECT_EQ(bytes.find("not shown"), std::string::npos);
     VirtualTerminal shown(kScreenRows, kScreenColumns);
     shown.Feed(bytes);
+    EXPECT_TRUE(e2e::ScreenHandedBack(shown));
+    EXPECT_TRUE(e2e::UndoesEveryMode(bytes));
     std::string rows;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column)

@@ -113,7 +113,7 @@ TerminalSetup StandardTerminalSetup() {
 Terminal::Terminal(ScreenBuffer& screen) : Terminal(screen, StandardTerminalSetup()) {}
 
 Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
-    : screen_(screen), setup_(setup), renderer_(setup.render) {
+    : screen_(screen), setup_(setup), renderer_(setup.render), modes_(setup.render.plainAnsi) {
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
   reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
@@ -143,7 +143,7 @@ Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
     }
     if (setup_.screenFd >= 0) {
       FollowResize();
-      WriteScreen(renderer_.SetUp());
+      WriteScreen(modes_.SetUp() + renderer_.SetUp());
       PrepareHandBack();
     }
   } catch (...) {
@@ -206,7 +206,7 @@ void Terminal::WriteScreen(std::string_view bytes) {
 void Terminal::PrepareHandBack() {
   if (setup_.screenFd < 0) return;
   // The renderer goes on drawing: only the bytes are taken now.
-  plan_.SetBytes(renderer_.HandBackBytes());
+  plan_.SetBytes(renderer_.HandBackBytes() + modes_.HandBackBytes());
   // The shell's prompt starts on a line of its own.
   plan_.SetLineEndNeeded(renderer_.CursorColumn() != 1);
 }
@@ -275,7 +275,7 @@ std::string Terminal::PollKey() {
   // Plain ANSI terminals are not asked: they may print what they do not know.
   if (keyboardProtocol_ == KeyboardProtocol::NotAsked && inputIsTerminal_ && setup_.screenFd >= 0 &&
       !screenGone_ && !setup_.render.plainAnsi) {
-    WriteScreen(renderer_.AskKeyboardProtocol());
+    WriteScreen(modes_.AskKeyboardProtocol() + renderer_.PlaceCursorAgain());
     PrepareHandBack();
     keyboardProtocol_ = KeyboardProtocol::Asked;
   }
@@ -285,7 +285,7 @@ std::string Terminal::PollKey() {
 void Terminal::TakeAnswer(TerminalAnswer answer) {
   if (keyboardProtocol_ != KeyboardProtocol::Asked) return;
   if (answer == TerminalAnswer::KeyboardFlags) {
-    if (!restored_ && !reportOnScreen_) WriteScreen(renderer_.PushKeyboardFlags());
+    if (!restored_ && !reportOnScreen_) WriteScreen(modes_.PushKeyboardFlags());
     keyboardProtocol_ = KeyboardProtocol::Pushed;
     // The pop must be part of every way back from now on.
     PrepareHandBack();

@@ -48,23 +48,15 @@ class Renderer {
   // The bytes that switch the terminal to `colours` (nothing when already set).
   std::string SetColours(ColourPair colours);
 
-  // The bytes sent once at start: cursor and keypad keys in application mode (so that
-  // every key comes in its usual form), Alt as an ESC prefix (the terminal's own setting
-  // saved first), cursor hidden as the PC starts with it.
+  // The bytes sent once at start: the cursor hidden, as the PC starts with it. (The
+  // terminal's modes are TerminalModes'.)
   std::string SetUp();
 
-  // The question whether the terminal speaks the kitty keyboard protocol (`CSI ? u`),
-  // followed by one every terminal answers (`CSI c`): an answer to the second alone is a no.
-  // The cursor is placed again after them.
-  std::string AskKeyboardProtocol() const;
+  // The cursor put back where the renderer left it, when it knows where (nothing else).
+  std::string PlaceCursorAgain() const;
 
-  // The bytes that push the protocol's first flag (Esc, the keypad and keys with Ctrl or
-  // Alt as unambiguous sequences); the hand-back pops it again. Only after a yes.
-  std::string PushKeyboardFlags();
-
-  // The bytes that hand the terminal back: cursor shown, in the terminal's default shape
-  // and colour when the program ever changed them, attributes reset, and every mode that
-  // SetUp switched on switched off or restored.
+  // The bytes that hand the terminal's screen back: cursor shown, in the terminal's default
+  // shape and colour when the program ever changed them, attributes reset.
   std::string HandBack();
   // The bytes HandBack would send now, the renderer left as it is.
   std::string HandBackBytes() const;
@@ -108,9 +100,7 @@ class Renderer {
   std::optional<bool> cursorVisible_;  // unknown until first set
   CursorShape cursorShape_ = CursorShape::TerminalDefault;
   bool shapeChanged_ = false;
-  int cursorColour_ = -1;  // the PC colour the cursor was given; -1: the terminal's own
-  bool setUp_ = false;
-  bool keyboardFlagsPushed_ = false;
+  int cursorColour_ = -1;     // the PC colour the cursor was given; -1: the terminal's own
   bool noticeShown_ = false;  // the size notice is on the terminal, for its present size
 };
 

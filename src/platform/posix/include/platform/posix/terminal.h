@@ -12,6 +12,7 @@
 #include "console/renderer.h"
 #include "console/screen_buffer.h"
 #include "console/terminal_keys.h"
+#include "console/terminal_modes.h"
 #include "platform/posix/hand_back.h"
 
 namespace dezaridu {
@@ -97,6 +98,7 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   ScreenBuffer& screen_;
   TerminalSetup setup_;
   Renderer renderer_;
+  TerminalModes modes_;
   bool inputIsTerminal_ = false;
   bool outputIsTerminal_ = false;
   std::optional<KeyReader> reader_;
