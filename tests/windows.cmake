@@ -63,7 +63,7 @@ dezaridu_add_test(platform_tests
     platform/windows/console_cells_test.cc
     platform/windows/console_keys_test.cc
     platform/windows/console_terminal_test.cc
-  LIBS dezaridu_platform
+  LIBS dezaridu_platform dezaridu_app
 )
 # A close ends the run for good: the test of the console's events runs on its own.
 dezaridu_add_test(console_events_tests

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/screen_check.h"
+#include "app/session.h"
 #include "e2e/hand_back_check.h"
 #include "platform/posix/signals.h"
 #include "support/fatal_error.h"
@@ -300,6 +301,25 @@ TEST(TerminalTest, StandardSetupReadsTheTerminalKindFromTheEnvironment) {
   put("STY", sty ? sty->c_str() : nullptr);
   put("TMUX", tmux ? tmux->c_str() : nullptr);
 }
+
+}  // namespace
+}  // namespace dezaridu
+
+namespace dezaridu {
+namespace {
+
+// The run's contract, checked where the terminal is: the POSIX terminal keeps it; a
+// terminal without the report's key wait does not.
+struct WithoutKeyWait : KeySource, Display {
+  std::string PollKey() override { return {}; }
+  void Present() override {}
+  void WriteReport(std::string_view) {}
+  bool InputIsTerminal() const { return false; }
+  bool OutputIsTerminal() const { return false; }
+  void Restore(HandBackPlace) {}
+};
+static_assert(SessionTerminal<Terminal>);
+static_assert(!SessionTerminal<WithoutKeyWait>);
 
 }  // namespace
 }  // namespace dezaridu

@@ -220,26 +220,14 @@ void Terminal::Update() {
 }
 
 std::optional<std::string> Terminal::ReadKey(bool anyKey) {
-  for (;;) {
-    if (TerminationRequested()) throw TerminationRaised{};
-    const std::optional<DecodedKey> decoded = reader_->Next();
-    if (!decoded) {
-      if (anyKey) return std::nullopt;
-      throw InputExhausted{};
-    }
-    if (decoded->answer != TerminalAnswer::None) {
-      TakeAnswer(decoded->answer);
-      continue;
-    }
-    // A typed character that the files cannot hold: refused with a beep, as a field
-    // refuses a character of the wrong kind.
-    if (decoded->refused && !anyKey) {
-      screen_.Beep();
-      Update();
-      continue;
-    }
-    if (anyKey || !decoded->key.empty()) return decoded->key;
-  }
+  return TakeKey(
+      *reader_, anyKey, [this](TerminalAnswer answer) { TakeAnswer(answer); },
+      [this] {
+        // A typed character that the files cannot hold: refused with a beep, as a field
+        // refuses a character of the wrong kind.
+        screen_.Beep();
+        Update();
+      });
 }
 
 InputEvent Terminal::Wait(int timeoutMilliseconds, std::string& bytes) {

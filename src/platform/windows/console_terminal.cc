@@ -307,14 +307,10 @@ InputEvent ConsoleTerminal::Wait(int, std::string& bytes) {
 std::optional<std::string> ConsoleTerminal::ReadKey(bool anyKey) {
   for (;;) {
     if (TerminationRequested()) throw TerminationRaised{};
+    // Redirected input: each byte is a key, and nothing is asked or refused.
     if (!inputIsConsole_) {
-      const std::optional<DecodedKey> decoded = reader_->Next();
-      if (!decoded) {
-        if (anyKey) return std::nullopt;
-        throw InputExhausted{};
-      }
-      if (anyKey || !decoded->key.empty()) return decoded->key;
-      continue;
+      return TakeKey(
+          *reader_, anyKey, [](TerminalAnswer) {}, [] {});
     }
     if (!anyKey && !pending_.empty()) {
       const std::size_t size = pending_[0] == '\0' && pending_.size() > 1 ? 2 : 1;

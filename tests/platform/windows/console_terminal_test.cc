@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/session.h"
 #include "support/termination.h"
 
 namespace dezaridu::windows {
@@ -88,3 +89,6 @@ TEST(ConsoleTerminalTest, ReportGoesToRedirectedOutputAsItIs) {
 
 }  // namespace
 }  // namespace dezaridu::windows
+
+// The run's contract, checked where the console terminal is.
+static_assert(dezaridu::SessionTerminal<dezaridu::windows::ConsoleTerminal>);

@@ -3,12 +3,16 @@
 // status and where the shell's prompt comes.
 #pragma once
 
+#include <concepts>
 #include <new>
 #include <span>
+#include <string_view>
 
 #include "app/failing_places.h"
 #include "app/program.h"
+#include "console/display.h"
 #include "console/hand_back_place.h"
+#include "console/key_source.h"
 #include "console/screen_buffer.h"
 #include "settings/file_names.h"
 #include "settings/file_system.h"
@@ -18,11 +22,30 @@
 
 namespace dezaridu {
 
-// Writes the report of `error` through `terminal` (WriteReport, WaitAnyKey,
-// InputIsTerminal, OutputIsTerminal) and waits for a key when both standard input and
-// standard output are the terminal. Allocates nothing. True when a termination request
-// ended the wait.
-template <typename Terminal>
+// What a run asks of the host's terminal (the POSIX terminal, the Windows console), on top
+// of its keys (KeySource) and its screen (Display):
+// - WriteReport: a piece of the fatal report, below the screen as it stands, on standard
+//   output; the screen is not updated after it. Allocates nothing.
+// - WaitAnyKey: the keys typed so far discarded, then one fresh key waited for; the end of
+//   the input ends the wait, a request to end the run throws TerminationRaised.
+// - InputIsTerminal, OutputIsTerminal: whether standard input and standard output were the
+//   terminal at start.
+// - Restore: the last screen shown, then the terminal handed back as it was found, the
+//   prompt's place as given; once, whatever happened before.
+template <typename T>
+concept SessionTerminal = std::derived_from<T, KeySource> && std::derived_from<T, Display> &&
+    requires(T& terminal, std::string_view text, HandBackPlace place) {
+  terminal.WriteReport(text);
+  terminal.WaitAnyKey();
+  { terminal.InputIsTerminal() } -> std::convertible_to<bool>;
+  { terminal.OutputIsTerminal() } -> std::convertible_to<bool>;
+  terminal.Restore(place);
+};
+
+// Writes the report of `error` through `terminal` and waits for a key when both standard
+// input and standard output are the terminal. Allocates nothing. True when a termination
+// request ended the wait.
+template <SessionTerminal Terminal>
 bool ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
   terminal.WriteReport(FatalReportText(error.number, error.place));
   if (!terminal.InputIsTerminal() || !terminal.OutputIsTerminal()) return false;
@@ -45,7 +68,7 @@ bool ReportFatalError(Terminal& terminal, const FatalErrorRaised& error) {
 // keys and display, then hands the terminal back (Restore) and gives the exit status: the
 // program's own after the usage text or a save, 1 after a fatal error, input running out
 // or a request to end the run.
-template <typename Terminal>
+template <SessionTerminal Terminal>
 int RunSession(std::span<const char* const> arguments, ScreenBuffer& screen, Terminal& terminal,
                FileSystem& files) {
   int status = 1;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/key_decoder.h"
+#include "support/termination.h"
 
 namespace dezaridu {
 
@@ -55,5 +56,33 @@ class KeyReader {
   bool silence_ = false;  // the input was silent for the Esc wait after the last pending byte
   bool ended_ = false;
 };
+
+// The key a terminal's read gives, the same on every host: for the editor (`anyKey` false)
+// a key that does nothing is passed over, a refused character is handed to `refused` (which
+// beeps) and passed over, and the end of the input throws InputExhausted; for the fatal
+// report's wait (`anyKey`) every key counts and the end of the input gives nullopt. A
+// terminal's answer goes to `answer`. A request to end the run throws TerminationRaised
+// before each wait.
+template <typename Answer, typename Refused>
+std::optional<std::string> TakeKey(KeyReader& reader, bool anyKey, Answer&& answer,
+                                   Refused&& refused) {
+  for (;;) {
+    if (TerminationRequested()) throw TerminationRaised{};
+    std::optional<DecodedKey> decoded = reader.Next();
+    if (!decoded) {
+      if (anyKey) return std::nullopt;
+      throw InputExhausted{};
+    }
+    if (decoded->answer != TerminalAnswer::None) {
+      answer(decoded->answer);
+      continue;
+    }
+    if (decoded->refused && !anyKey) {
+      refused();
+      continue;
+    }
+    if (anyKey || !decoded->key.empty()) return std::move(decoded->key);
+  }
+}
 
 }  // namespace dezaridu
