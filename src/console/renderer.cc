@@ -87,9 +87,6 @@ constexpr const char* kPcRgb[16] = {
 
 Renderer::Renderer(const RenderOptions& options) : options_(options) {}
 
-int Renderer::VisibleRows() const { return std::min(kScreenRows, options_.rows); }
-int Renderer::VisibleColumns() const { return std::min(kScreenColumns, options_.columns); }
-
 void Renderer::Resize(int rows, int columns) {
   options_.rows = std::max(1, rows);
   options_.columns = std::max(1, columns);

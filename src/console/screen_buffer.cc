@@ -94,12 +94,7 @@ void ScreenBuffer::PrintLine(std::string_view text) {
 
 void ScreenBuffer::Beep() { ++bells_; }
 
-const Cell& ScreenBuffer::At(int row, int column) const {
-  if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) {
-    FatalError(kIllegalFunctionCall, kPlaceScreenRead);
-  }
-  return cells_[row - 1][column - 1];
-}
+void ScreenBuffer::OutsideScreen() { FatalError(kIllegalFunctionCall, kPlaceScreenRead); }
 
 int ScreenBuffer::TakeBells() { return std::exchange(bells_, 0); }
 

@@ -44,7 +44,13 @@ auto EndRunWhenAsked(Call call) {
 }  // namespace
 
 TextReader::TextReader(OpenFile file, std::uint64_t length, FileRole role)
-    : file_(std::move(file)), length_(length), role_(role), buffer_(kBufferSize) {}
+    : file_(std::move(file)),
+      length_(length),
+      role_(role),
+      // A file known to be short gets a buffer of its own size (and one byte to see its
+      // end in the same read), not 64 KiB cleared for a few lines.
+      buffer_(length > 0 && length < kBufferSize ? static_cast<std::size_t>(length) + 1
+                                                 : kBufferSize) {}
 
 TextReader TextReader::OpenForReading(const FileName& name, FileSystem& fs) {
   const FileRole role = name.role;

@@ -76,8 +76,10 @@ class Renderer {
   Shown& Front(int row, int column) { return front_[row - 1][column - 1]; }
   bool TooSmall() const;
   std::string RenderNotice(int bells);
-  int VisibleRows() const;
-  int VisibleColumns() const;
+  int VisibleRows() const { return options_.rows < kScreenRows ? options_.rows : kScreenRows; }
+  int VisibleColumns() const {
+    return options_.columns < kScreenColumns ? options_.columns : kScreenColumns;
+  }
   void Clear(const ScreenBuffer& screen, std::string& out);
   void MoveTo(const ScreenBuffer& screen, int row, int column, std::string& out);
   std::string Horizontal(const ScreenBuffer& screen, int row, int from, int to) const;

@@ -62,7 +62,11 @@ class ScreenBuffer {
   // Asks for one bell; the terminal sounds it at its next update.
   void Beep();
 
-  const Cell& At(int row, int column) const;  // 1-based
+  // 1-based; a cell outside the screen is an "Illegal function call".
+  const Cell& At(int row, int column) const {
+    if (row < 1 || row > kScreenRows || column < 1 || column > kScreenColumns) OutsideScreen();
+    return cells_[row - 1][column - 1];
+  }
   const CursorState& Cursor() const { return cursor_; }
   ColourPair Colours() const { return colours_; }
   // The bells asked for since the last call; the count goes back to zero.
@@ -72,6 +76,8 @@ class ScreenBuffer {
 
  private:
   void NewLine();
+
+  [[noreturn]] static void OutsideScreen();
 
   std::array<std::array<Cell, kScreenColumns>, kScreenRows> cells_;
   CursorState cursor_;
