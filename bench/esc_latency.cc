@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -27,12 +28,6 @@ bool OutputHas(PtySession& session, const std::string& bytes) {
   });
 }
 
-// The form is up and waits for its first key: the cursor shown in field 1.
-bool EditingBegun(const e2e::VirtualTerminal& t) {
-  const e2e::CursorInfo cursor = t.Cursor();
-  return cursor.visible && cursor.row == 3 && cursor.column == 35;
-}
-
 // One run: milliseconds from Esc to the message, or a negative number on failure.
 double MeasureOnce(bool keyboardProtocol) {
   e2e::ScratchDir dir;
@@ -40,7 +35,7 @@ double MeasureOnce(bool keyboardProtocol) {
   options.argv = {DEZARIDU_BINARY, "mg.cfg"};
   options.workingDirectory = dir.Path();
   PtySession session(options);
-  if (!session.WaitFor(EditingBegun) || !OutputHas(session, "\x1b[?u\x1b[c")) return -1;
+  if (!session.WaitFor(e2e::EditingBegun) || !OutputHas(session, "\x1b[?u\x1b[c")) return -1;
   if (keyboardProtocol) {
     session.SendKeys("\x1b[?0u\x1b[?62;22c");
     if (!OutputHas(session, "\x1b[>1u")) return -1;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 
@@ -22,10 +23,6 @@ namespace {
 using e2e::Clock;
 using e2e::PtySession;
 using e2e::VirtualTerminal;
-
-bool EditingBegun(const VirtualTerminal& t) {
-  return t.Cursor().visible && t.Cursor().row == 3 && t.Cursor().column == 35;
-}
 
 bool PromptShown(const VirtualTerminal& t) {
   return t.FindRow("Hit any key to return to system") != 0;
@@ -63,10 +60,10 @@ int main(int argc, char** argv) {
   }
   const State states[] = {
       {"waiting for a key", "mg.cfg",
-       [](PtySession& s) { return s.WaitFor(EditingBegun) && s.WaitUntilBlocked(); }},
+       [](PtySession& s) { return s.WaitFor(e2e::EditingBegun) && s.WaitUntilBlocked(); }},
       {"blocked writing to a stalled terminal", "mg.cfg",
        [](PtySession& s) {
-         if (!s.WaitFor(EditingBegun)) return false;
+         if (!s.WaitFor(e2e::EditingBegun)) return false;
          s.StopReading();
          for (int i = 0; i < 2000; ++i) {
            s.Resize(i % 2 == 0 ? 26 : 25, 80);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "e2e/alloc_sweep.h"
+#include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -20,18 +21,12 @@ namespace {
 
 // Typing in field 1 and in the first winning comment (seven fields down), then Ctrl-F10:
 // save both files and end.
-const std::string kKeys = "XY\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[BZ\x1b[21;5~";
+const std::string kKeys = "XY" + Repeat(keys::kDown, 7) + "Z" + keys::kCtrlF10;
 
 const std::regex kReport(
     "^(Out of memory|Out of string space) in module DEZARIDU at address "
     "([0-9A-F]{4}:[0-9A-F]{4})");
 const std::string kHitAnyKey = "Hit any key to return to system";
-
-bool EditingBegun(const VirtualTerminal& t) {
-  CursorInfo cursor = t.Cursor();
-  return t.RowText(1).find("Configuration File Editor") != std::string::npos && cursor.visible &&
-         cursor.row == 3 && cursor.column == 35;
-}
 
 // The report overwrites the form from the cursor's row on: what it did not cover stays.
 bool PromptShown(const VirtualTerminal& t) {

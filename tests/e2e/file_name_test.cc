@@ -4,14 +4,13 @@
 
 #include <string>
 
+#include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
 
 namespace dezaridu::e2e {
 namespace {
-
-constexpr char kCtrlF10[] = "\x1b[21;5~";
 
 // Line 7 reads back as "BANKRUPT" once saved, which tells a saved file from the others.
 std::string SevenLines(const std::string& first, const std::string& seventh = "Broke") {
@@ -31,7 +30,7 @@ TEST(FileName, TheSpellingAsTypedComesBeforeOtherLetterCases) {
   ASSERT_TRUE(session.WaitFor([](const VirtualTerminal& t) {
     return t.RowText(3).find("typed") != std::string::npos;
   })) << session.Dump();
-  session.SendKeys(kCtrlF10);
+  session.SendKeys(keys::kCtrlF10);
   auto status = session.WaitForExit();
   ASSERT_TRUE(status) << session.Dump();
   EXPECT_EQ(status->Describe(), "exit 0") << session.Dump();

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -50,8 +51,6 @@ const char kCommentsFile[] =
     "Your purse feels lighter.\r\n"
     "Even legends lose a hand.\r\n"
     "The deck was not your friend.\r\n";
-
-constexpr char kCtrlF10[] = "\x1b[21;5~";
 
 // A colour the terminal left at its default is the PC's: light grey on black.
 const char* Colour(int pcColour, int fallback) {
@@ -166,7 +165,7 @@ int Run(const std::string& output) {
   }
   session.Pump();
   const std::string svg = Svg(session.Screen());
-  session.SendKeys(kCtrlF10);
+  session.SendKeys(keys::kCtrlF10);
   session.WaitForExit();
 
   std::ofstream out(output, std::ios::binary | std::ios::trunc);

@@ -51,7 +51,8 @@ testing::AssertionResult ScreenMatches(const VirtualTerminal& t, const ExpectedS
 
 bool EditingBegun(const VirtualTerminal& t) {
   const CursorInfo cursor = t.Cursor();
-  return t.RowText(24) == std::string(24, ' ') + "   Press ESC to end editing" && cursor.visible &&
+  return t.RowText(1).find("Marrowgate Configuration File Editor") == 4 &&
+         t.RowText(24) == std::string(24, ' ') + "   Press ESC to end editing" && cursor.visible &&
          cursor.row == 3 && cursor.column == 35;
 }
 
@@ -60,13 +61,6 @@ std::function<bool(const VirtualTerminal&)> CursorAt(int row, int column, Cursor
     const CursorInfo cursor = t.Cursor();
     return cursor.visible && cursor.row == row && cursor.column == column && cursor.shape == shape;
   };
-}
-
-SessionOptions EditorOptions(const ScratchDir& dir) {
-  SessionOptions options;
-  options.argv = {DEZARIDU_BINARY, "mg.cfg"};
-  options.workingDirectory = dir.Path();
-  return options;
 }
 
 }  // namespace dezaridu::e2e

@@ -45,14 +45,23 @@ std::string Repeat(const std::string& key, int times);
 // is not compared. Lists the first differing cells.
 testing::AssertionResult ScreenMatches(const VirtualTerminal& t, const ExpectedScreen& expected);
 
-// The editor waits for the first key: the form drawn, the cursor shown in field 1.
+// The editor waits for the first key: the form drawn (the title on row 1, the help on
+// row 24), the cursor shown in the first cell of field 1. Every test and benchmark that
+// waits for the form waits for this.
 bool EditingBegun(const VirtualTerminal& t);
 
 // The cursor shown at `row`, `column` with `shape`; a predicate for PtySession::WaitFor.
 std::function<bool(const VirtualTerminal&)> CursorAt(int row, int column,
                                                      CursorShape shape = CursorShape::Underline);
 
-// A session of the editor on "mg.cfg" in `dir`.
-SessionOptions EditorOptions(const ScratchDir& dir);
+#ifdef DEZARIDU_BINARY
+// A session of the editor (the one the test was built with) on "mg.cfg" in `dir`.
+inline SessionOptions EditorOptions(const ScratchDir& dir) {
+  SessionOptions options;
+  options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+  options.workingDirectory = dir.Path();
+  return options;
+}
+#endif
 
 }  // namespace dezaridu::e2e

@@ -5,14 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
 
 namespace dezaridu::e2e {
 namespace {
-
-constexpr char kCtrlF10[] = "\x1b[21;5~";
 
 SessionOptions Options(const ScratchDir& dir, const std::vector<std::string>& arguments) {
   SessionOptions options;
@@ -86,7 +85,7 @@ TEST(HelpAndVersionTest, OtherWordsAreFileNames) {
     ASSERT_TRUE(session.WaitFor([](const VirtualTerminal& t) {
       return t.Cursor().visible && t.Cursor().row == 3 && t.Cursor().column == 35;
     })) << session.Dump();
-    session.SendKeys(kCtrlF10);
+    session.SendKeys(keys::kCtrlF10);
     EXPECT_EQ(Describe(session.WaitForExit()), "exit 0") << session.Dump();
     const std::string message = "Updating " + c.file;
     EXPECT_EQ(session.Screen().Text(24, 30, static_cast<int>(message.size())), message)

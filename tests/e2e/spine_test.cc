@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/form_screen.h"
 #include "e2e/hand_back_check.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
@@ -23,18 +24,10 @@ const std::string kTitleRow = "    " + kTitle;
 const std::string kHitAnyKey = "Hit any key to return to system";
 const std::regex kBadFileNameReport(
     "Bad file name in module DEZARIDU at address [0-9A-F]{4}:[0-9A-F]{4}");
-constexpr char kCtrlF10[] = "\x1b[21;5~";
 constexpr int kScreenBlue = 1;
 constexpr int kBrightWhite = 15;
 constexpr int kYellow = 14;
 constexpr int kBlack = 0;
-
-// The editor waits for the first key with the form drawn and the cursor shown in the
-// first cell of field 1.
-bool EditingBegun(const VirtualTerminal& t) {
-  CursorInfo cursor = t.Cursor();
-  return t.RowText(1) == kTitleRow && cursor.visible && cursor.row == 3 && cursor.column == 35;
-}
 
 // The 1-based row holding the fatal report line, or 0.
 int ReportRow(const VirtualTerminal& t) {
@@ -153,7 +146,7 @@ TEST_F(SpineTest, TitleInScreenColours) {
       EXPECT_EQ(cell.text, " ") << column;
     }
   }
-  session.SendKeys(kCtrlF10);
+  session.SendKeys(keys::kCtrlF10);
   ExpectExit(session, 0);
 }
 
@@ -188,7 +181,7 @@ TEST_F(SpineTest, UpdatingMessageWithAShortName) {
     PtySession session(options);
     if (c.redirectedKeys.empty()) {
       ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
-      session.SendKeys(kCtrlF10);
+      session.SendKeys(keys::kCtrlF10);
     }
     ExpectExit(session, 0);
     const VirtualTerminal& t = session.Screen();
@@ -223,7 +216,7 @@ TEST_F(SpineTest, UpdatingMessageWithALongNameScrollsTheForm) {
     ASSERT_TRUE(session.WaitFor(EditingBegun)) << session.Dump();
     std::vector<std::string> before(26);
     for (int row = 1; row <= 25; ++row) before[row] = session.Screen().RowText(row);
-    session.SendKeys(kCtrlF10);
+    session.SendKeys(keys::kCtrlF10);
     ExpectExit(session, 0);
 
     const VirtualTerminal& t = session.Screen();
@@ -251,7 +244,7 @@ TEST_F(SpineTest, FatalReportWaitsForOneKey) {
   } kCases[] = {
       {"a letter", "x"},
       {"Ctrl-C, a key like any other", "\x03"},
-      {"Ctrl-F10, one key however many bytes", kCtrlF10},
+      {"Ctrl-F10, one key however many bytes", keys::kCtrlF10},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
