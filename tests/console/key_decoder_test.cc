@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary.h"
+
 namespace dezaridu {
 
 // Readable failures: the bytes of the key.
@@ -18,13 +20,9 @@ void PrintTo(const DecodedKey& decoded, std::ostream* out) {
 
 namespace {
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
+using namespace pc_key;
+using pc_key::F;
 
-const std::string kUp = Scan(72), kDown = Scan(80), kRight = Scan(77), kLeft = Scan(75),
-                  kHome = Scan(71), kEnd = Scan(79), kIns = Scan(82), kDel = Scan(83),
-                  kPgUp = Scan(73), kPgDn = Scan(81), kCtrlHome = Scan(119), kCtrlEnd = Scan(117),
-                  kCtrlF3 = Scan(96), kCtrlF4 = Scan(97), kCtrlF5 = Scan(98), kCtrlF10 = Scan(103),
-                  kAltR = Scan(19), kAltO = Scan(24);
 const std::string kIgnored;  // a key that does nothing
 
 struct KeyCase {
@@ -83,8 +81,8 @@ const std::vector<KeyCase>& TerminalCases() {
       {"Linux console", "\x1b[4~", kEnd},
       {"Linux console", "\x1b[A", kUp},
       {"Linux console", "\x1b[6~", kPgDn},
-      {"Linux console F3", "\x1b[[C", Scan(61)},
-      {"Linux console F5", "\x1b[[E", Scan(63)},
+      {"Linux console F3", "\x1b[[C", F(3)},
+      {"Linux console F5", "\x1b[[E", F(5)},
       {"tmux", "\x1b[1~", kHome},
       {"tmux", "\x1b[4~", kEnd},
       {"tmux", "\x1b[1;5H", kCtrlHome},
@@ -94,8 +92,8 @@ const std::vector<KeyCase>& TerminalCases() {
       {"PuTTY", "\x1b[1~", kHome},
       {"PuTTY", "\x1b[4~", kEnd},
       {"PuTTY Ctrl-Up", "\x1bOA", kUp},
-      {"PuTTY F3", "\x1b[13~", Scan(61)},
-      {"PuTTY F10", "\x1b[21~", Scan(68)},
+      {"PuTTY F3", "\x1b[13~", F(3)},
+      {"PuTTY F10", "\x1b[21~", F(10)},
       {"GNU screen", "\x1bOA", kUp},
       {"GNU screen", "\x1bOC", kRight},
       {"GNU screen", "\x1b[1~", kHome},
@@ -153,26 +151,26 @@ TEST(KeyDecoderTest, EachTerminalsSequencesAreTheEditorsKeys) {
 
 TEST(KeyDecoderTest, OtherKeysAreTheirOwnCodesOrNothingNeverACommand) {
   const KeyCase kCases[] = {
-      {"F1", "\x1bOP", Scan(59)},
-      {"F4", "\x1b[14~", Scan(62)},
-      {"F12", "\x1b[24~", Scan(134)},
-      {"Shift-F3 (not Ctrl-F3)", "\x1b[1;2R", Scan(86)},
-      {"Shift-F3 in the tilde form", "\x1b[13;2~", Scan(86)},
-      {"Alt-F10", "\x1b[21;3~", Scan(113)},
-      {"Ctrl-Left", "\x1b[1;5D", Scan(115)},
-      {"rxvt Ctrl-Up", "\x1bOa", Scan(141)},
-      {"Alt-Up", "\x1b[1;3A", Scan(152)},
+      {"F1", "\x1bOP", F(1)},
+      {"F4", "\x1b[14~", F(4)},
+      {"F12", "\x1b[24~", F(12)},
+      {"Shift-F3 (not Ctrl-F3)", "\x1b[1;2R", ShiftF(3)},
+      {"Shift-F3 in the tilde form", "\x1b[13;2~", ShiftF(3)},
+      {"Alt-F10", "\x1b[21;3~", AltF(10)},
+      {"Ctrl-Left", "\x1b[1;5D", Nul(pc::kCtrlLeft)},
+      {"rxvt Ctrl-Up", "\x1bOa", Nul(pc::kCtrlUp)},
+      {"Alt-Up", "\x1b[1;3A", Nul(pc::kAltUp)},
       {"Shift-Up", "\x1b[1;2A", kIgnored},
       {"rxvt Shift-Up", "\x1b[a", kIgnored},
       {"rxvt Shift-Ins", "\x1b[2$", kIgnored},
       {"rxvt Ctrl-Shift-Home", "\x1b[7@", kIgnored},
       {"Ctrl-Shift-Home", "\x1b[1;6H", kIgnored},
-      {"Shift-Tab", "\x1b[Z", Scan(15)},
-      {"Alt-x", "\x1bx", Scan(45)},
+      {"Shift-Tab", "\x1b[Z", Nul(pc::kShiftTab)},
+      {"Alt-x", "\x1bx", Nul(pc::kAltRowStarts[2] + 1)},
       {"Alt-1",
        "\x1b"
        "1",
-       Scan(120)},
+       Nul(pc::kAlt1)},
       {"Alt-Shift-O after the wait", "\x1bO", kAltO},
       {"Alt-semicolon", "\x1b;", kIgnored},
       {"Alt-Backspace", "\x1b\x7f", kIgnored},

@@ -9,17 +9,14 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "vocabulary.h"
 
 namespace dezaridu {
 namespace {
 
-std::string Scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
-const std::string kUp = Scan(72), kHome = Scan(71), kEnd = Scan(79), kIns = Scan(82),
-                  kDel = Scan(83), kPgUp = Scan(73), kPgDn = Scan(81), kF1 = Scan(59),
-                  kF5 = Scan(63), kF6 = Scan(64), kF10 = Scan(68), kF12 = Scan(134),
-                  kCtrlF1 = Scan(94), kCtrlF3 = Scan(96), kCtrlF4 = Scan(97), kCtrlF5 = Scan(98),
-                  kCtrlF10 = Scan(103), kCtrlHome = Scan(119), kCtrlEnd = Scan(117);
+using namespace pc_key;
+const std::string kF1 = F(1), kF5 = F(5), kF6 = F(6), kF10 = F(10), kF12 = F(12),
+                  kCtrlF1 = CtrlF(1);
 
 // A terminfo entry as a test writes it.
 CapabilityLookup Entry(std::map<std::string, std::string> strings) {
@@ -143,7 +140,7 @@ TEST(TerminalKeysTest, TheEntryWinsOverTheBuiltInDecoding) {
                        {"Ctrl-End", "\x1b[1;5F", kCtrlEnd},
                        // Keys the entry does not name keep their built-in meaning.
                        {"xterm's Del", "\x1b[3~", kDel},
-                       {"Alt-R", "\x1br", Scan(19)}});
+                       {"Alt-R", "\x1br", kAltR}});
   // Its F1 begun: the wait decides between the sequence and Alt-F.
   EXPECT_EQ(DecodeKey("\x1b"
                       "F",
@@ -152,7 +149,7 @@ TEST(TerminalKeysTest, TheEntryWinsOverTheBuiltInDecoding) {
   EXPECT_EQ(DecodeKey("\x1b"
                       "F",
                       true, profile),
-            (DecodedKey{2, Scan(33)}));
+            (DecodedKey{2, Nul(pc::kAltRowStarts[1] + 3)}));
 }
 
 TEST(TerminalKeysTest, OneSequenceThatBeginsAnotherWaitsForIt) {
@@ -296,7 +293,7 @@ TEST(TerminalKeysTest, ControlStringsAreSwallowedToTheirEnd) {
   EXPECT_EQ(DecodeKey("\x1bPabc\x1b[A", false, utf8), (DecodedKey{5, ""}));
   // Alone, ESC P is Alt-P.
   EXPECT_EQ(DecodeKey("\x1bP", false, utf8), std::nullopt);
-  EXPECT_EQ(DecodeKey("\x1bP", true, utf8), (DecodedKey{2, Scan(25)}));
+  EXPECT_EQ(DecodeKey("\x1bP", true, utf8), (DecodedKey{2, Nul(pc::kAltRowStarts[0] + 9)}));
 }
 
 }  // namespace

@@ -14,29 +14,12 @@
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "vocabulary.h"
 
 namespace dezaridu::e2e {
 
 // The keys as an xterm sends them.
-namespace keys {
-inline constexpr char kUp[] = "\x1b[A";
-inline constexpr char kDown[] = "\x1b[B";
-inline constexpr char kRight[] = "\x1b[C";
-inline constexpr char kLeft[] = "\x1b[D";
-inline constexpr char kHome[] = "\x1b[H";
-inline constexpr char kEnd[] = "\x1b[F";
-inline constexpr char kIns[] = "\x1b[2~";
-inline constexpr char kDel[] = "\x1b[3~";
-inline constexpr char kPgUp[] = "\x1b[5~";
-inline constexpr char kPgDn[] = "\x1b[6~";
-inline constexpr char kBackspace[] = "\x7f";
-inline constexpr char kEnter[] = "\r";
-inline constexpr char kEsc[] = "\x1b";
-inline constexpr char kCtrlF3[] = "\x1b[1;5R";   // clear field
-inline constexpr char kCtrlF4[] = "\x1b[1;5S";   // copy
-inline constexpr char kCtrlF5[] = "\x1b[15;5~";  // paste
-inline constexpr char kCtrlF10[] = "\x1b[21;5~";
-}  // namespace keys
+namespace keys = ::dezaridu::xterm;
 
 // `key` `times` times over.
 std::string Repeat(const std::string& key, int times);

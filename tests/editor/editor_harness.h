@@ -14,37 +14,11 @@
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
 #include "editor/field_editor.h"
+#include "vocabulary.h"
 
 namespace dezaridu {
 
-// A key that arrives as NUL and scan code.
-inline std::string Nul(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-
-inline const std::string kEsc = "\x1b";
-inline const std::string kEnter = "\r";
-inline const std::string kBackspace = "\b";
-inline const std::string kCtrlD = "\x04";
-inline const std::string kCtrlE = "\x05";
-inline const std::string kCtrlS = "\x13";
-inline const std::string kCtrlX = "\x18";
-inline const std::string kAltR = Nul(19);
-inline const std::string kAltO = Nul(24);
-inline const std::string kHome = Nul(71);
-inline const std::string kUp = Nul(72);
-inline const std::string kPgUp = Nul(73);
-inline const std::string kLeft = Nul(75);
-inline const std::string kRight = Nul(77);
-inline const std::string kEnd = Nul(79);
-inline const std::string kDown = Nul(80);
-inline const std::string kPgDn = Nul(81);
-inline const std::string kIns = Nul(82);
-inline const std::string kDel = Nul(83);
-inline const std::string kCtrlF3 = Nul(96);
-inline const std::string kCtrlF4 = Nul(97);
-inline const std::string kCtrlF5 = Nul(98);
-inline const std::string kCtrlF10 = Nul(103);
-inline const std::string kCtrlEnd = Nul(117);
-inline const std::string kCtrlHome = Nul(119);
+using namespace pc_key;
 
 // Called just before key `index` is handed over; may change the screen.
 using BeforeKey = std::function<void(std::size_t index, ScreenBuffer& screen)>;
