@@ -127,9 +127,9 @@ output feeds a real terminal emulator library, as the end-to-end tests do (TERM
 xterm-256color, a UTF-8 locale). Three programs run in the same run, one after the other
 in each round, several rounds each; every figure is the median over all rounds.
 
-- **floor**: a minimal program of ours that composes the whole form with the sample
-  settings (all 2,000 cells, colours and glyphs) and sends it in one write, then waits for
-  a key. It is what any program must at least pay.
+- **floor**: a minimal program of ours that sends the whole form with the sample settings
+  (all 2,000 cells, colours and glyphs), pre-rendered when it was built, in one write, then
+  waits for a key. It is what any program must at least pay.
 - **dezaridu**: the editor, built Release, on a sample configuration file and comments file
   (ordinary short values in all 17 fields).
 - **dialog**: Debian's `dialog --form` with the same 17 labels and values and fields of the
@@ -160,8 +160,9 @@ What is measured:
   CPU time from `/proc/PID/schedstat` (nanoseconds), wake-ups from the voluntary context
   switches in `/proc/PID/status`.
 - **Peak resident memory**: `VmHWM` of `/proc/PID/status` just before the program is
-  ended (after the keys). The floor is built as the editor is (C++, the shared C++
-  run-time), so its figure is what the run-time alone costs.
+  ended (after the keys). The floor is built and linked as the editor is (C++, its
+  run-time linked in), so its figure is what the C library, the loader and the run-time
+  alone cost.
 - **Large files**: configuration files whose first line is 1, 10 and 100 MB (1 MB =
   1,000,000 bytes): time to the first screen and `VmHWM` of dezaridu, beside
   `cat FILE > /dev/null` on the same bytes in the same run, alternating: its wall time
@@ -202,8 +203,8 @@ std::string Report(const BenchSettings& settings, const std::vector<ContenderRes
 
   perRun(
       "Time to the first full screen (ms)", 2,
-      [](const RunResult& r) { return r.firstScreenMilliseconds; }, "under 1.5x the floor",
-      [](double v, std::optional<double> f) { return f && v < 1.5 * *f; });
+      [](const RunResult& r) { return r.firstScreenMilliseconds; }, "within 1.2x the floor",
+      [](double v, std::optional<double> f) { return f && v <= 1.2 * *f; });
   perRun(
       "CPU time to the first full screen (ms)", 2,
       [](const RunResult& r) { return r.firstScreenCpuMilliseconds; }, "", nullptr);
@@ -232,8 +233,8 @@ std::string Report(const BenchSettings& settings, const std::vector<ContenderRes
       [](const RunResult& r) { return static_cast<double>(r.idleBytes); }, "", nullptr);
   perRun(
       "Peak resident memory (KiB)", 0,
-      [](const RunResult& r) { return static_cast<double>(r.peakKib); }, "under 2 MB (2,048 KiB)",
-      [](double v, std::optional<double>) { return v < 2048; });
+      [](const RunResult& r) { return static_cast<double>(r.peakKib); }, "within 1.25x the floor",
+      [](double v, std::optional<double> f) { return f && v <= 1.25 * *f; });
 
   std::vector<std::optional<double>> perMegabyte;
   for (const LargeFileResult& large : largeFiles) {
