@@ -50,6 +50,9 @@ class MemoryFileSystem : public FileSystem {
   void SetCharacterDevices(bool devices) { devices_ = devices; }
   // Files claim this length instead of their own (a file that changes while it is read).
   void SetClaimedLength(std::optional<off_t> length) { claimedLength_ = length; }
+  // From the `nth` description of an open file on (0: the first), files describe themselves
+  // as FIFOs, as a file replaced by one between two steps would.
+  void TurnIntoFifoAt(int nth) { fifoFrom_ = nth; }
 
   int Open(const std::string& path, int flags, mode_t mode) override {
     if (IsDirectory(path)) {
@@ -122,7 +125,10 @@ class MemoryFileSystem : public FileSystem {
   int Fstat(int fd, struct stat* info) override {
     const Descriptor* d = Find(fd);
     if (d == nullptr) return Fail(EBADF);
-    return Describe(d->node.get(), info);
+    const bool fifo = fifoFrom_ >= 0 && descriptions_++ >= fifoFrom_;
+    Describe(d->node.get(), info);
+    if (fifo && d->node != nullptr) info->st_mode = S_IFIFO | d->node->mode;
+    return 0;
   }
   int Stat(const std::string& path, struct stat* info) override { return Lstat(path, info); }
   int Lstat(const std::string& path, struct stat* info) override {
@@ -221,6 +227,8 @@ class MemoryFileSystem : public FileSystem {
   std::size_t readSize_ = 0;
   bool devices_ = false;
   std::optional<off_t> claimedLength_;
+  int fifoFrom_ = -1;  // none
+  int descriptions_ = 0;
 };
 
 }  // namespace dezaridu

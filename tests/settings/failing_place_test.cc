@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fakes/memory_file_system.h"
 #include "settings/failing_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
@@ -87,6 +88,20 @@ TEST(FailingPlaces, ReadingWhatBecameADirectory) {
   const Outcome outcome = RunCatching([&] { LoadConfigFile(dir / "MG.CFG", record, fs); });
   EXPECT_EQ(outcome.number, kPathFileAccessError);
   EXPECT_EQ(outcome.place, kPlaceReadDirectory);
+}
+
+// The file the probe found is a FIFO by the time it is opened for reading: it cannot hold
+// the lines, and nothing of it is read.
+TEST(FailingPlaces, ReadingWhatBecameAFifo) {
+  MemoryFileSystem fs;
+  fs.Put("MG.CFG", kConfig);
+  fs.TurnIntoFifoAt(1);
+  SettingsRecord record;
+  const Outcome outcome = RunCatching([&] { LoadConfigFile("MG.CFG", record, fs); });
+  EXPECT_EQ(outcome.number, kDeviceUnavailable);
+  EXPECT_EQ(outcome.place, kPlaceReadNotAFile);
+  EXPECT_EQ(record.bbsName, "");
+  EXPECT_EQ(fs.OpenCount(), 0u);
 }
 
 // A symbolic link to the file, whose target cannot be read, fails before anything is
