@@ -2,7 +2,6 @@
 // a host whose names are case-sensitive while the command-line text is upper case.
 #include "settings/file_names.h"
 
-#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -36,7 +35,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 std::string FindIgnoringCase(const std::string& directory, const std::string& component,
                              FileSystem& fs, OnInterrupt onInterrupt) {
   std::vector<std::string> names;
-  if (RetryInterrupted(onInterrupt, [&] { return fs.ListDirectory(directory, &names); }) != 0) {
+  if (RetryInterrupted(onInterrupt, [&] { return fs.ListDirectory(directory, &names); })) {
     return {};
   }
   std::string best;
@@ -120,7 +119,7 @@ std::string ResolveWindowsName(const FileName& fileName, FileStep step, FileSyst
   if (IsDeviceName(name)) FatalError(kDeviceUnavailable, On(role, kPlaceNameDevice));
   const OnInterrupt onInterrupt =
       step == FileStep::OpenWrite ? OnInterrupt::Retry : OnInterrupt::EndRunWhenAsked;
-  struct stat info {};
+  FileInfo info;
   const auto look = [&](const std::string& path) {
     return RetryInterrupted(onInterrupt, [&] { return fs.Stat(path, &info); });
   };
@@ -130,7 +129,9 @@ std::string ResolveWindowsName(const FileName& fileName, FileStep step, FileSyst
   size_t start = 0;
   if (HasDriveLetter(name)) {
     start = name.size() > 2 && IsSeparator(name[2]) ? 3 : 2;
-    if (look(name.substr(0, 2) + "\\") != 0) FailFileStep(step, errno, On(role, kPlaceNameDrive));
+    if (const std::error_code error = look(name.substr(0, 2) + "\\")) {
+      FailFileStep(step, error, On(role, kPlaceNameDrive));
+    }
   } else if (name.size() > 2 && IsSeparator(name[0]) && IsSeparator(name[1])) {
     size_t separators = 0;
     for (start = 2; start < name.size() && separators < 2; ++start) {
@@ -142,14 +143,15 @@ std::string ResolveWindowsName(const FileName& fileName, FileStep step, FileSyst
   for (size_t end = name.find_first_of("/\\", start); end != std::string::npos;
        end = name.find_first_of("/\\", end + 1)) {
     if (end == start || IsSeparator(name[end - 1])) continue;
-    if (look(name.substr(0, end)) != 0) {
-      const int error = errno;
+    if (const std::error_code error = look(name.substr(0, end))) {
       if (IsMissingPath(error)) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
       // A directory that cannot be looked at: let the open report.
       if (IsAccessRefusal(error)) break;
       FailFileStep(step, error, On(role, kPlaceNameLookup));
     }
-    if (!S_ISDIR(info.st_mode)) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+    if (info.kind != FileKind::Directory) {
+      FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+    }
   }
   return name;
 }
@@ -224,7 +226,7 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
 
   const bool absolute = IsSeparator(name.front());
   const bool endsInSeparator = IsSeparator(name.back());
-  struct stat info {};
+  FileInfo info;
   // A save that has begun goes on whatever signal arrives; loading ends when asked to.
   const OnInterrupt onInterrupt =
       step == FileStep::OpenWrite ? OnInterrupt::Retry : OnInterrupt::EndRunWhenAsked;
@@ -233,7 +235,7 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
                             [&] { return asLink ? fs.Lstat(path, &info) : fs.Stat(path, &info); });
   };
   // A current directory that was removed still answers stat, with no links left.
-  if (!absolute && (look(".", false) != 0 || info.st_nlink == 0)) {
+  if (!absolute && (look(".", false) || info.links == 0)) {
     FatalError(kDeviceUnavailable, On(role, kPlaceNameCurrentDirectory));
   }
 
@@ -244,27 +246,30 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
     const bool last = i + 1 == components.size() && !endsInSeparator;
     std::string exact = JoinPath(path, components[i]);
     // The last component may be a link to a file not there yet: it exists as an entry.
-    const int found = look(exact, last);
-    const int error = found == 0 ? 0 : errno;
-    if (error == 0) {
-      if (!last && !S_ISDIR(info.st_mode))
+    const std::error_code error = look(exact, last);
+    if (!error) {
+      if (!last && info.kind != FileKind::Directory)
         FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
       path = std::move(exact);
       continue;
     }
-    if (error == EACCES) {
+    if (error == std::errc::permission_denied) {
       // The directory cannot be searched: keep the rest as typed and let the open report.
       path = std::move(exact);
       for (size_t j = i + 1; j < components.size(); ++j) path = JoinPath(path, components[j]);
       break;
     }
-    if (error == ENOTDIR) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
-    if (error != ENOENT) FailFileStep(step, error, On(role, kPlaceNameLookup));
+    if (error == std::errc::not_a_directory) {
+      FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
+    }
+    if (error != std::errc::no_such_file_or_directory) {
+      FailFileStep(step, error, On(role, kPlaceNameLookup));
+    }
 
     // The spelling as typed comes before any other letter case.
     if (!typed.empty() && typed[i] != components[i]) {
       std::string asTyped = JoinPath(path, typed[i]);
-      if (look(asTyped, last) == 0 && (last || S_ISDIR(info.st_mode))) {
+      if (!look(asTyped, last) && (last || info.kind == FileKind::Directory)) {
         path = std::move(asTyped);
         continue;
       }
@@ -276,7 +281,7 @@ std::string ResolveFileName(const FileName& fileName, FileStep step, FileSystem&
     }
     if (match.empty()) FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
     path = JoinPath(path, match);
-    if (look(path, false) != 0 || !S_ISDIR(info.st_mode)) {
+    if (look(path, false) || info.kind != FileKind::Directory) {
       FatalError(kPathNotFound, On(role, kPlaceNameDirectoryMissing));
     }
   }

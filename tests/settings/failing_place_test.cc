@@ -24,10 +24,10 @@ constexpr char kConfig[] = "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
 class TurnsIntoDirectory : public FailingFileSystem {
  public:
   explicit TurnsIntoDirectory(int nth) : nth_(nth) {}
-  int Fstat(int fd, struct stat* info) override {
-    const int result = FailingFileSystem::Fstat(fd, info);
-    if (result == 0 && calls_++ >= nth_) info->st_mode = S_IFDIR | 0755;
-    return result;
+  std::error_code Fstat(FileHandle file, FileInfo* info) override {
+    const std::error_code error = FailingFileSystem::Fstat(file, info);
+    if (!error && calls_++ >= nth_) info->kind = FileKind::Directory;
+    return error;
   }
 
  private:
