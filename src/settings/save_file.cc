@@ -199,7 +199,7 @@ bool CarryOverOwnerAndAttributes(FileSystem& fs, FileHandle from, FileHandle to,
 // The replacement; false, with nothing changed, when it cannot be made here.
 bool ReplaceFile(FileSystem& fs, OpenFile& file, const FileInfo& info, const std::string& target,
                  std::string_view content, FileRole role) {
-  const PathParts parts = SplitPath(target);
+  const PathParts parts = fs.NameRules().SplitPath(target);
   Directory directory(fs);
   OpenDirectory(fs, parts.directory, directory, role);
   NewFile replacement(fs, directory.handle);

@@ -42,7 +42,9 @@ std::string FinalTarget(const std::string& path, FileSystem& fs, FileRole role) 
     if (const std::error_code error = Retry([&] { return fs.ReadLink(target, &link); })) {
       FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceWriteLink));
     }
-    target = IsAbsolutePath(link) ? link : JoinPath(SplitPath(target).directory, link);
+    const HostNames& names = fs.NameRules();
+    target =
+        names.IsAbsolutePath(link) ? link : names.JoinPath(names.SplitPath(target).directory, link);
   }
 }
 

@@ -12,6 +12,11 @@
 #include <vector>
 
 #include "settings/file_system.h"
+#ifdef _WIN32
+#include "platform/windows/file_names.h"
+#else
+#include "platform/posix/file_names.h"
+#endif
 
 namespace dezaridu {
 
@@ -191,6 +196,8 @@ class MemoryFileSystem : public FileSystem {
     *names = Names();
     return {};
   }
+  // The host's own names.
+  const HostNames& NameRules() const override { return HostFileNames(); }
 
  private:
   struct Node {

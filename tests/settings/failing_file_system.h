@@ -47,10 +47,10 @@ enum class Kill { Before, After };
 
 class FailingFileSystem : public FileSystem {
  public:
-  // Calls of `call` on a path holding `pathPart` fail with errno value `error`, after `skip` of
-  // them have gone through, `times` times (-1: every time). Calls on a descriptor match the path it
-  // was opened with; calls relative to a directory match the directory's path joined with the name.
-  // Gives the fault's number for fired().
+  // Calls of `call` on a path holding `pathPart` fail with the host's errno value `error`,
+  // after `skip` of them have gone through, `times` times (-1: every time). Calls on a handle
+  // match the path it was opened with; calls relative to a directory match the directory's
+  // path joined with the name. Gives the fault's number for fired().
   size_t FailOn(Call call, int error, std::string pathPart = "", int skip = 0, int times = -1) {
     faults_.push_back({call, error, std::move(pathPart), skip, times, false, Kill::Before});
     return faults_.size() - 1;
@@ -170,6 +170,7 @@ class FailingFileSystem : public FileSystem {
   std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return Run(Call::ListDirectory, path, [&] { return real_.ListDirectory(path, names); });
   }
+  const HostNames& NameRules() const override { return real_.NameRules(); }
 
  private:
   struct Fault {

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/posix/file_errors.h"
+#include "platform/posix/file_names.h"
 
 namespace dezaridu {
 namespace {
@@ -272,6 +273,8 @@ std::error_code PosixFileSystem::ListDirectory(const std::string& path,
   closedir(dir);
   return error == 0 ? std::error_code() : PosixError(error);
 }
+
+const HostNames& PosixFileSystem::NameRules() const { return HostFileNames(); }
 
 FileSystem& RealFileSystem() {
   static PosixFileSystem fs;

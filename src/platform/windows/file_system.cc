@@ -14,7 +14,7 @@
 
 #include "console/glyphs.h"
 #include "platform/windows/file_errors.h"
-#include "settings/file_names.h"
+#include "platform/windows/file_names.h"
 
 namespace dezaridu {
 namespace {
@@ -109,7 +109,8 @@ bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, s
     }
     return true;
   };
-  if (!directory.empty() && (!put(directory) || !put(PathSeparatorAfter(directory)))) {
+  if (!directory.empty() &&
+      (!put(directory) || !put(HostFileNames().PathSeparatorAfter(directory)))) {
     return false;
   }
   if (!put(name)) return false;
@@ -214,7 +215,7 @@ std::error_code WindowsFileSystem::Open(const std::string& path, const OpenOptio
 
 std::error_code WindowsFileSystem::OpenAt(FileHandle directory, const std::string& name,
                                           const OpenOptions& options, FileHandle* file) {
-  return Open(JoinPath(FileOf(directory).path, name), options, file);
+  return Open(HostFileNames().JoinPath(FileOf(directory).path, name), options, file);
 }
 
 std::error_code WindowsFileSystem::Read(FileHandle file, void* buffer, std::size_t size,
@@ -408,8 +409,8 @@ std::error_code WindowsFileSystem::Fchown(FileHandle, std::uint32_t, std::uint32
 std::error_code WindowsFileSystem::RenameAt(FileHandle directory, const std::string& from,
                                             const std::string& to) {
   const std::string& in = FileOf(directory).path;
-  const std::wstring source = FullPath(Wide(JoinPath(in, from)));
-  const std::wstring target = FullPath(Wide(JoinPath(in, to)));
+  const std::wstring source = FullPath(Wide(HostFileNames().JoinPath(in, from)));
+  const std::wstring target = FullPath(Wide(HostFileNames().JoinPath(in, to)));
   // The old file's attributes first on the new one, so that either holds them whatever
   // happens (wine's replace does not carry them over; Windows' does as well). Read-only
   // stays out: the old file is not read-only, it was opened for writing.
@@ -468,7 +469,7 @@ std::error_code WindowsFileSystem::SetAttribute(FileHandle, const std::string&,
 
 std::error_code WindowsFileSystem::ListDirectory(const std::string& path,
                                                  std::vector<std::string>* names) {
-  const std::wstring pattern = Wide(JoinPath(path.empty() ? "." : path, "*"));
+  const std::wstring pattern = Wide(HostFileNames().JoinPath(path.empty() ? "." : path, "*"));
   if (const std::error_code error = CheckDrive(pattern)) return error;
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
@@ -483,6 +484,8 @@ std::error_code WindowsFileSystem::ListDirectory(const std::string& path,
   if (error != ERROR_NO_MORE_FILES) return Fail(error);
   return {};
 }
+
+const HostNames& WindowsFileSystem::NameRules() const { return HostFileNames(); }
 
 FileSystem& RealFileSystem() {
   static WindowsFileSystem fs;

@@ -13,6 +13,7 @@
 
 #include "fakes/memory_file_system.h"
 #include "platform/windows/file_errors.h"
+#include "platform/windows/file_names.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
@@ -321,10 +322,10 @@ TEST(WindowsFiles, NamesAreCodePage437) {
 TEST(WindowsFiles, AbsolutePathsAndWhereALinkLeads) {
   for (const char* name :
        {"\\BBS\\MG.CFG", "/BBS", "C:\\MG.CFG", "c:/MG.CFG", "\\\\HOST\\SHARE\\MG.CFG"}) {
-    EXPECT_TRUE(IsAbsolutePath(name)) << name;
+    EXPECT_TRUE(HostFileNames().IsAbsolutePath(name)) << name;
   }
   for (const char* name : {"MG.CFG", "BBS\\MG.CFG", "C:MG.CFG", "C:", ""}) {
-    EXPECT_FALSE(IsAbsolutePath(name)) << name;
+    EXPECT_FALSE(HostFileNames().IsAbsolutePath(name)) << name;
   }
   // What a link leads to is the full path Windows resolves; for a file that is no link,
   // its own (wine has no symbolic links of its own to try).
@@ -482,6 +483,7 @@ class FailingCall : public FileSystem {
   std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return real_.ListDirectory(path, names);
   }
+  const HostNames& NameRules() const override { return real_.NameRules(); }
   bool ReplacesOpenFiles() const override { return real_.ReplacesOpenFiles(); }
 
  private:

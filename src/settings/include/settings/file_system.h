@@ -12,6 +12,8 @@
 
 namespace dezaridu {
 
+class HostNames;
+
 // A file or directory open through a FileSystem, as that file system knows it (a
 // descriptor, a handle); only the file system that opened it can use it.
 class FileHandle {
@@ -119,6 +121,8 @@ class FileSystem {
   virtual std::error_code ListDirectory(const std::string& path,
                                         std::vector<std::string>* names) = 0;
 
+  // How the host this file system stands for names files (settings/file_names.h).
+  virtual const HostNames& NameRules() const = 0;
   // False on a host where a file that is open cannot be replaced (Windows): the save then
   // closes the old file before it puts the new one in its place.
   virtual bool ReplacesOpenFiles() const { return true; }

@@ -41,6 +41,7 @@ class PosixFileSystem : public FileSystem {
   std::error_code SetAttribute(FileHandle file, const std::string& name,
                                const std::string& value) override;
   std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  const HostNames& NameRules() const override;
 };
 
 // The one PosixFileSystem of the program (it holds no state).

@@ -47,6 +47,7 @@ class WindowsFileSystem : public FileSystem {
   std::error_code SetAttribute(FileHandle file, const std::string& name,
                                const std::string& value) override;
   std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  const HostNames& NameRules() const override;
   // A file open here cannot be replaced: every handle on it is closed first.
   bool ReplacesOpenFiles() const override { return false; }
 };
