@@ -90,6 +90,13 @@ int Column(const FileErrorMeaning& meaning, FileStep step) {
 
 }  // namespace
 
+const FileErrorMeaning* HostErrorCategory::Meaning(int value) const noexcept {
+  for (const HostErrorRow& row : rows_) {
+    if (row.error == value) return &row.meaning;
+  }
+  return nullptr;
+}
+
 bool IsMissingFile(std::error_code error) { return error == std::errc::no_such_file_or_directory; }
 
 bool IsMissingPath(std::error_code error) {

@@ -43,7 +43,7 @@ std::uint64_t ProbeFile(const FileName& name, FileSystem& fs) {
   OpenFile file(fs, OpenForProbe(path, fs, role));
   FileInfo info;
   if (const std::error_code error =
-          EndRunWhenAsked([&] { return fs.Fstat(file.handle(), &info); })) {
+          EndRunWhenAsked([&] { return fs.StatOpen(file.handle(), &info); })) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceProbeLength));
   }
   // A directory opens read-only, but it is no file of lines.

@@ -147,7 +147,7 @@ std::error_code WriteContent(FileSystem& fs, FileHandle file, std::string_view c
 std::error_code WriteContentAtStart(FileSystem& fs, FileHandle file, std::string_view content) {
   std::uint64_t offset = 0;
   return WriteAllOf(content, [&](std::string_view rest, std::size_t* put) {
-    const std::error_code error = fs.Pwrite(file, rest.data(), rest.size(), offset, put);
+    const std::error_code error = fs.WriteAt(file, rest.data(), rest.size(), offset, put);
     if (!error) offset += *put;
     return error;
   });
@@ -155,7 +155,7 @@ std::error_code WriteContentAtStart(FileSystem& fs, FileHandle file, std::string
 
 // Flushes `file`. A file system that cannot flush (invalid_argument) has nothing to flush.
 std::error_code Flush(FileSystem& fs, FileHandle file) {
-  const std::error_code error = Retry([&] { return fs.Fsync(file); });
+  const std::error_code error = Retry([&] { return fs.Sync(file); });
   if (error == std::errc::invalid_argument) return {};
   return error;
 }
@@ -166,11 +166,11 @@ std::error_code Flush(FileSystem& fs, FileHandle file) {
 bool CarryOverOwnerAndAttributes(FileSystem& fs, FileHandle from, FileHandle to,
                                  const FileInfo& info, FileRole role) {
   FileInfo made;
-  if (const std::error_code error = Retry([&] { return fs.Fstat(to, &made); })) {
+  if (const std::error_code error = Retry([&] { return fs.StatOpen(to, &made); })) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveTempOwner));
   }
   if ((made.owner != info.owner || made.group != info.group) &&
-      Retry([&] { return fs.Fchown(to, info.owner, info.group); })) {
+      Retry([&] { return fs.SetOwner(to, info.owner, info.group); })) {
     return false;
   }
   std::vector<std::string> names;
@@ -211,7 +211,8 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const FileInfo& info, const std
   // After the writing, which would clear set-id bits and file capabilities again; the owner
   // before the mode, because a change of owner clears the set-id bits too.
   if (!CarryOverOwnerAndAttributes(fs, file.handle(), made, info, role)) return false;
-  if (const std::error_code error = Retry([&] { return fs.Fchmod(made, info.permissions); })) {
+  if (const std::error_code error =
+          Retry([&] { return fs.SetPermissions(made, info.permissions); })) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveTempMode));
   }
   if (const std::error_code error = Flush(fs, made)) {
@@ -252,7 +253,7 @@ bool ReadOldBytes(FileSystem& fs, FileHandle file, std::size_t length, std::stri
   while (done < length) {
     std::size_t got = 0;
     if (const std::error_code error =
-            Retry([&] { return fs.Pread(file, old.data() + done, length - done, done, &got); })) {
+            Retry([&] { return fs.ReadAt(file, old.data() + done, length - done, done, &got); })) {
       if (error == std::errc::bad_file_descriptor) return false;
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceRead));
     }
@@ -268,14 +269,14 @@ bool ReadOldBytes(FileSystem& fs, FileHandle file, std::size_t length, std::stri
 void PutOldBytesBack(FileSystem& fs, FileHandle file, const std::string& old,
                      std::uint64_t oldLength, std::uint64_t newLength) {
   WriteContentAtStart(fs, file, old);
-  if (newLength > oldLength) Retry([&] { return fs.Ftruncate(file, oldLength); });
+  if (newLength > oldLength) Retry([&] { return fs.Truncate(file, oldLength); });
   Flush(fs, file);
 }
 
 void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
   const FileHandle handle = file.handle();
   FileInfo info;
-  if (const std::error_code error = Retry([&] { return fs.Fstat(handle, &info); })) {
+  if (const std::error_code error = Retry([&] { return fs.StatOpen(handle, &info); })) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceRead));
   }
   const std::uint64_t oldLength = info.size;
@@ -290,7 +291,7 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, File
 
   // Room for the new bytes before any byte changes, so that a full disk fails here. A file
   // system that cannot reserve room says so: then the write finds out.
-  if (const std::error_code error = Retry([&] { return fs.Fallocate(handle, newLength); })) {
+  if (const std::error_code error = Retry([&] { return fs.Reserve(handle, newLength); })) {
     if (error != std::errc::operation_not_supported && error != std::errc::invalid_argument &&
         error != std::errc::function_not_supported) {
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceReserve));
@@ -303,7 +304,7 @@ void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, File
   // Until here the file holds the new lines followed by the old file's tail, if it was
   // longer: the game reads only its first lines, which are the new ones.
   if (newLength < oldLength) {
-    if (const std::error_code error = Retry([&] { return fs.Ftruncate(handle, newLength); })) {
+    if (const std::error_code error = Retry([&] { return fs.Truncate(handle, newLength); })) {
       fail(error, On(role, kPlaceInPlaceTruncate));
     }
     // The old tail is gone and cannot be put back; the file holds the new content.

@@ -53,7 +53,7 @@ TextReader TextReader::OpenForReading(const FileName& name, FileSystem& fs) {
   }
   OpenFile file(fs, handle);
   FileInfo info;
-  if (const std::error_code error = EndRunWhenAsked([&] { return fs.Fstat(handle, &info); })) {
+  if (const std::error_code error = EndRunWhenAsked([&] { return fs.StatOpen(handle, &info); })) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceReadLength));
   }
   if (info.kind == FileKind::Directory) {
@@ -62,8 +62,7 @@ TextReader TextReader::OpenForReading(const FileName& name, FileSystem& fs) {
   if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceReadNotAFile));
   const bool regular = info.kind == FileKind::Regular;
   if (!regular) {
-    if (const std::error_code error =
-            EndRunWhenAsked([&] { return fs.ClearNonBlocking(handle); })) {
+    if (const std::error_code error = EndRunWhenAsked([&] { return fs.SetBlocking(handle); })) {
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceReadLength));
     }
   }

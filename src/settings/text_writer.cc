@@ -30,7 +30,7 @@ std::string FinalTarget(const std::string& path, FileSystem& fs, FileRole role) 
   std::string target = path;
   for (int hops = 0;; ++hops) {
     FileInfo info;
-    if (Retry([&] { return fs.Lstat(target, &info); }) || info.kind != FileKind::Link) {
+    if (Retry([&] { return fs.StatLink(target, &info); }) || info.kind != FileKind::Link) {
       return target;
     }
     if (hops == kMaxLinkHops) {
@@ -82,12 +82,12 @@ TextWriter TextWriter::OpenForWriting(const FileName& name, FileSystem& fs) {
   const FileHandle handle = OpenOrCreate(target, fs, role);
   OpenFile file(fs, handle);
   FileInfo info;
-  if (const std::error_code error = Retry([&] { return fs.Fstat(handle, &info); })) {
+  if (const std::error_code error = Retry([&] { return fs.StatOpen(handle, &info); })) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceWriteFileStatus));
   }
   if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceWriteNotAFile));
   if (info.kind != FileKind::Regular) {
-    if (const std::error_code error = Retry([&] { return fs.ClearNonBlocking(handle); })) {
+    if (const std::error_code error = Retry([&] { return fs.SetBlocking(handle); })) {
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceWriteFileStatus));
     }
   }

@@ -87,7 +87,7 @@ class MemoryFileSystem : public FileSystem {
   std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override {
     Handle* h = Find(file);
     if (h == nullptr || !Readable(*h)) return Fail(std::errc::bad_file_descriptor);
-    const std::error_code error = Pread(file, buffer, size, h->offset, got);
+    const std::error_code error = ReadAt(file, buffer, size, h->offset, got);
     if (!error) h->offset += *got;
     return error;
   }
@@ -95,12 +95,12 @@ class MemoryFileSystem : public FileSystem {
                         std::size_t* put) override {
     Handle* h = Find(file);
     if (h == nullptr || !Writable(*h)) return Fail(std::errc::bad_file_descriptor);
-    const std::error_code error = Pwrite(file, data, size, h->offset, put);
+    const std::error_code error = WriteAt(file, data, size, h->offset, put);
     if (!error) h->offset += *put;
     return error;
   }
-  std::error_code Pread(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
-                        std::size_t* got) override {
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override {
     const Handle* h = Find(file);
     if (h == nullptr || !Readable(*h)) return Fail(std::errc::bad_file_descriptor);
     if (h->node == nullptr) return Fail(std::errc::is_a_directory);
@@ -112,8 +112,8 @@ class MemoryFileSystem : public FileSystem {
     *got = n;
     return {};
   }
-  std::error_code Pwrite(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
-                         std::size_t* put) override {
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override {
     const Handle* h = Find(file);
     if (h == nullptr || !Writable(*h)) return Fail(std::errc::bad_file_descriptor);
     std::string& content = h->node->content;
@@ -123,10 +123,10 @@ class MemoryFileSystem : public FileSystem {
     *put = size;
     return {};
   }
-  std::error_code Fallocate(FileHandle file, std::uint64_t) override { return Known(file); }
-  std::error_code ClearNonBlocking(FileHandle file) override { return Known(file); }
-  std::error_code Fsync(FileHandle file) override { return Known(file); }
-  std::error_code Ftruncate(FileHandle file, std::uint64_t length) override {
+  std::error_code Reserve(FileHandle file, std::uint64_t) override { return Known(file); }
+  std::error_code SetBlocking(FileHandle file) override { return Known(file); }
+  std::error_code Sync(FileHandle file) override { return Known(file); }
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override {
     const Handle* h = Find(file);
     if (h == nullptr || !Writable(*h)) return Fail(std::errc::bad_file_descriptor);
     h->node->content.resize(static_cast<size_t>(length));
@@ -136,7 +136,7 @@ class MemoryFileSystem : public FileSystem {
     return open_.erase(file.value()) == 1 ? std::error_code()
                                           : Fail(std::errc::bad_file_descriptor);
   }
-  std::error_code Fstat(FileHandle file, FileInfo* info) override {
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
     const Handle* h = Find(file);
     if (h == nullptr) return Fail(std::errc::bad_file_descriptor);
     const bool fifo = fifoFrom_ >= 0 && descriptions_++ >= fifoFrom_;
@@ -145,9 +145,9 @@ class MemoryFileSystem : public FileSystem {
     return {};
   }
   std::error_code Stat(const std::string& path, FileInfo* info) override {
-    return Lstat(path, info);
+    return StatLink(path, info);
   }
-  std::error_code Lstat(const std::string& path, FileInfo* info) override {
+  std::error_code StatLink(const std::string& path, FileInfo* info) override {
     if (IsDirectory(path)) return Describe(nullptr, info);
     const auto it = files_.find(path);
     return it == files_.end() ? Fail(std::errc::no_such_file_or_directory)
@@ -157,13 +157,13 @@ class MemoryFileSystem : public FileSystem {
     return Fail(IsDirectory(path) || files_.count(path) ? std::errc::invalid_argument
                                                         : std::errc::no_such_file_or_directory);
   }
-  std::error_code Fchmod(FileHandle file, std::uint32_t permissions) override {
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override {
     const Handle* h = Find(file);
     if (h == nullptr || h->node == nullptr) return Fail(std::errc::bad_file_descriptor);
     h->node->permissions = permissions & 07777;
     return {};
   }
-  std::error_code Fchown(FileHandle file, std::uint32_t, std::uint32_t) override {
+  std::error_code SetOwner(FileHandle file, std::uint32_t, std::uint32_t) override {
     return Known(file);
   }
   std::error_code RenameAt(FileHandle directory, const std::string& from,

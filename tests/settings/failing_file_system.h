@@ -20,19 +20,19 @@ enum class Call {
   OpenAt,
   Read,
   Write,
-  Pread,
-  Pwrite,
-  Fallocate,
-  ClearNonBlocking,
-  Fsync,
-  Ftruncate,
+  ReadAt,
+  WriteAt,
+  Reserve,
+  SetBlocking,
+  Sync,
+  Truncate,
   Close,
-  Fstat,
+  StatOpen,
   Stat,
-  Lstat,
+  StatLink,
   ReadLink,
-  Fchmod,
-  Fchown,
+  SetPermissions,
+  SetOwner,
   RenameAt,
   UnlinkAt,
   ListAttributes,
@@ -93,27 +93,27 @@ class FailingFileSystem : public FileSystem {
     return Run(Call::Write, PathOf(file),
                [&] { return real_.Write(file, data, Limited(size), put); });
   }
-  std::error_code Pread(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
-                        std::size_t* got) override {
-    return Run(Call::Pread, PathOf(file),
-               [&] { return real_.Pread(file, buffer, size, offset, got); });
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override {
+    return Run(Call::ReadAt, PathOf(file),
+               [&] { return real_.ReadAt(file, buffer, size, offset, got); });
   }
-  std::error_code Pwrite(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
-                         std::size_t* put) override {
-    return Run(Call::Pwrite, PathOf(file),
-               [&] { return real_.Pwrite(file, data, Limited(size), offset, put); });
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override {
+    return Run(Call::WriteAt, PathOf(file),
+               [&] { return real_.WriteAt(file, data, Limited(size), offset, put); });
   }
-  std::error_code Fallocate(FileHandle file, std::uint64_t length) override {
-    return Run(Call::Fallocate, PathOf(file), [&] { return real_.Fallocate(file, length); });
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override {
+    return Run(Call::Reserve, PathOf(file), [&] { return real_.Reserve(file, length); });
   }
-  std::error_code ClearNonBlocking(FileHandle file) override {
-    return Run(Call::ClearNonBlocking, PathOf(file), [&] { return real_.ClearNonBlocking(file); });
+  std::error_code SetBlocking(FileHandle file) override {
+    return Run(Call::SetBlocking, PathOf(file), [&] { return real_.SetBlocking(file); });
   }
-  std::error_code Fsync(FileHandle file) override {
-    return Run(Call::Fsync, PathOf(file), [&] { return real_.Fsync(file); });
+  std::error_code Sync(FileHandle file) override {
+    return Run(Call::Sync, PathOf(file), [&] { return real_.Sync(file); });
   }
-  std::error_code Ftruncate(FileHandle file, std::uint64_t length) override {
-    return Run(Call::Ftruncate, PathOf(file), [&] { return real_.Ftruncate(file, length); });
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override {
+    return Run(Call::Truncate, PathOf(file), [&] { return real_.Truncate(file, length); });
   }
   std::error_code Close(FileHandle file) override {
     const std::string path = PathOf(file);
@@ -126,23 +126,24 @@ class FailingFileSystem : public FileSystem {
     });
     return failed ? failed : result;
   }
-  std::error_code Fstat(FileHandle file, FileInfo* info) override {
-    return Run(Call::Fstat, PathOf(file), [&] { return real_.Fstat(file, info); });
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    return Run(Call::StatOpen, PathOf(file), [&] { return real_.StatOpen(file, info); });
   }
   std::error_code Stat(const std::string& path, FileInfo* info) override {
     return Run(Call::Stat, path, [&] { return real_.Stat(path, info); });
   }
-  std::error_code Lstat(const std::string& path, FileInfo* info) override {
-    return Run(Call::Lstat, path, [&] { return real_.Lstat(path, info); });
+  std::error_code StatLink(const std::string& path, FileInfo* info) override {
+    return Run(Call::StatLink, path, [&] { return real_.StatLink(path, info); });
   }
   std::error_code ReadLink(const std::string& path, std::string* target) override {
     return Run(Call::ReadLink, path, [&] { return real_.ReadLink(path, target); });
   }
-  std::error_code Fchmod(FileHandle file, std::uint32_t permissions) override {
-    return Run(Call::Fchmod, PathOf(file), [&] { return real_.Fchmod(file, permissions); });
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override {
+    return Run(Call::SetPermissions, PathOf(file),
+               [&] { return real_.SetPermissions(file, permissions); });
   }
-  std::error_code Fchown(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
-    return Run(Call::Fchown, PathOf(file), [&] { return real_.Fchown(file, owner, group); });
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
+    return Run(Call::SetOwner, PathOf(file), [&] { return real_.SetOwner(file, owner, group); });
   }
   std::error_code RenameAt(FileHandle directory, const std::string& from,
                            const std::string& to) override {

@@ -24,8 +24,8 @@ constexpr char kConfig[] = "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
 class TurnsIntoDirectory : public FailingFileSystem {
  public:
   explicit TurnsIntoDirectory(int nth) : nth_(nth) {}
-  std::error_code Fstat(FileHandle file, FileInfo* info) override {
-    const std::error_code error = FailingFileSystem::Fstat(file, info);
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    const std::error_code error = FailingFileSystem::StatOpen(file, info);
     if (!error && calls_++ >= nth_) info->kind = FileKind::Directory;
     return error;
   }
@@ -47,16 +47,16 @@ TEST(FailingPlaces, EachLoadAndOpenForWritingPlaceIsRaisedWithItsMessage) {
     int number;
     FailingPlace place;
   } kCases[] = {
-      {"probe: take the length", Operation::Load, Call::Fstat, 0, EIO, kDeviceIoError,
+      {"probe: take the length", Operation::Load, Call::StatOpen, 0, EIO, kDeviceIoError,
        kPlaceProbeLength},
       {"probe: close", Operation::Load, Call::Close, 0, EIO, kDeviceIoError, kPlaceProbeClose},
       {"read: open", Operation::Load, Call::Open, 1, EACCES, kPathFileAccessError, kPlaceReadOpen},
-      {"read: take the length", Operation::Load, Call::Fstat, 1, EIO, kDeviceIoError,
+      {"read: take the length", Operation::Load, Call::StatOpen, 1, EIO, kDeviceIoError,
        kPlaceReadLength},
       {"read: a line", Operation::Load, Call::Read, 0, EIO, kDeviceIoError, kPlaceReadLine},
       {"read: close", Operation::Load, Call::Close, 1, EIO, kDeviceIoError, kPlaceReadClose},
       {"write: open", Operation::Save, Call::Open, 0, EIO, kDeviceIoError, kPlaceWriteOpen},
-      {"write: take the file's status", Operation::Save, Call::Fstat, 0, EIO, kDeviceIoError,
+      {"write: take the file's status", Operation::Save, Call::StatOpen, 0, EIO, kDeviceIoError,
        kPlaceWriteFileStatus},
   };
   for (const auto& c : kCases) {

@@ -11,12 +11,7 @@
 namespace dezaridu {
 namespace {
 
-struct PosixRow {
-  int error;
-  FileErrorMeaning meaning;
-};
-
-constexpr PosixRow kRows[] = {
+constexpr HostErrorRow kRows[] = {
     // A user's or group's quota is used up: at a create the directory cannot take another
     // entry; while writing the data does not fit.
     {EDQUOT, {kTooManyFiles, kFileNotFound, kTooManyFiles, kDiskFull}},
@@ -27,17 +22,12 @@ constexpr PosixRow kRows[] = {
 
 class Category : public HostErrorCategory {
  public:
+  constexpr Category() : HostErrorCategory(kRows) {}
   const char* name() const noexcept override { return "posix"; }
   std::string message(int value) const override { return std::strerror(value); }
   // errno values are the generic category's.
   std::error_condition default_error_condition(int value) const noexcept override {
     return {value, std::generic_category()};
-  }
-  const FileErrorMeaning* Meaning(int value) const noexcept override {
-    for (const PosixRow& row : kRows) {
-      if (row.error == value) return &row.meaning;
-    }
-    return nullptr;
   }
 };
 

@@ -72,8 +72,8 @@ std::string PosixNames::Resolve(const FileName& fileName, FileStep step, FileSys
   const OnInterrupt onInterrupt =
       step == FileStep::OpenWrite ? OnInterrupt::Retry : OnInterrupt::EndRunWhenAsked;
   const auto look = [&](const std::string& path, bool asLink) {
-    return RetryInterrupted(onInterrupt,
-                            [&] { return asLink ? fs.Lstat(path, &info) : fs.Stat(path, &info); });
+    return RetryInterrupted(
+        onInterrupt, [&] { return asLink ? fs.StatLink(path, &info) : fs.Stat(path, &info); });
   };
   // A current directory that was removed still answers stat, with no links left.
   if (!absolute && (look(".", false) || info.links == 0)) {

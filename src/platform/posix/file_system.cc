@@ -127,36 +127,36 @@ std::error_code PosixFileSystem::Write(FileHandle file, const void* data, std::s
   return Counted(write(Fd(file), data, size), put);
 }
 
-std::error_code PosixFileSystem::Pread(FileHandle file, void* buffer, std::size_t size,
-                                       std::uint64_t offset, std::size_t* got) {
+std::error_code PosixFileSystem::ReadAt(FileHandle file, void* buffer, std::size_t size,
+                                        std::uint64_t offset, std::size_t* got) {
   off_t at = 0;
   if (!ToOffset(offset, &at)) return TooLarge();
   return Counted(pread(Fd(file), buffer, size, at), got);
 }
 
-std::error_code PosixFileSystem::Pwrite(FileHandle file, const void* data, std::size_t size,
-                                        std::uint64_t offset, std::size_t* put) {
+std::error_code PosixFileSystem::WriteAt(FileHandle file, const void* data, std::size_t size,
+                                         std::uint64_t offset, std::size_t* put) {
   off_t at = 0;
   if (!ToOffset(offset, &at)) return TooLarge();
   return Counted(pwrite(Fd(file), data, size, at), put);
 }
 
-std::error_code PosixFileSystem::Fallocate(FileHandle file, std::uint64_t length) {
+std::error_code PosixFileSystem::Reserve(FileHandle file, std::uint64_t length) {
   if (length == 0) return {};
   off_t end = 0;
   if (!ToOffset(length, &end)) return TooLarge();
   return Result(fallocate(Fd(file), FALLOC_FL_KEEP_SIZE, 0, end));
 }
 
-std::error_code PosixFileSystem::ClearNonBlocking(FileHandle file) {
+std::error_code PosixFileSystem::SetBlocking(FileHandle file) {
   const int flags = fcntl(Fd(file), F_GETFL);
   if (flags == -1) return LastError();
   return Result(fcntl(Fd(file), F_SETFL, flags & ~O_NONBLOCK) == -1 ? -1 : 0);
 }
 
-std::error_code PosixFileSystem::Fsync(FileHandle file) { return Result(fsync(Fd(file))); }
+std::error_code PosixFileSystem::Sync(FileHandle file) { return Result(fsync(Fd(file))); }
 
-std::error_code PosixFileSystem::Ftruncate(FileHandle file, std::uint64_t length) {
+std::error_code PosixFileSystem::Truncate(FileHandle file, std::uint64_t length) {
   off_t end = 0;
   if (!ToOffset(length, &end)) return TooLarge();
   return Result(ftruncate(Fd(file), end));
@@ -169,7 +169,7 @@ std::error_code PosixFileSystem::Close(FileHandle file) {
   return {};
 }
 
-std::error_code PosixFileSystem::Fstat(FileHandle file, FileInfo* info) {
+std::error_code PosixFileSystem::StatOpen(FileHandle file, FileInfo* info) {
   struct stat from {};
   return Described(fstat(Fd(file), &from), from, info);
 }
@@ -179,7 +179,7 @@ std::error_code PosixFileSystem::Stat(const std::string& path, FileInfo* info) {
   return Described(stat(path.c_str(), &from), from, info);
 }
 
-std::error_code PosixFileSystem::Lstat(const std::string& path, FileInfo* info) {
+std::error_code PosixFileSystem::StatLink(const std::string& path, FileInfo* info) {
   struct stat from {};
   return Described(lstat(path.c_str(), &from), from, info);
 }
@@ -198,11 +198,12 @@ std::error_code PosixFileSystem::ReadLink(const std::string& path, std::string* 
   }
 }
 
-std::error_code PosixFileSystem::Fchmod(FileHandle file, std::uint32_t permissions) {
+std::error_code PosixFileSystem::SetPermissions(FileHandle file, std::uint32_t permissions) {
   return Result(fchmod(Fd(file), static_cast<mode_t>(permissions)));
 }
 
-std::error_code PosixFileSystem::Fchown(FileHandle file, std::uint32_t owner, std::uint32_t group) {
+std::error_code PosixFileSystem::SetOwner(FileHandle file, std::uint32_t owner,
+                                          std::uint32_t group) {
   return Result(fchown(Fd(file), static_cast<uid_t>(owner), static_cast<gid_t>(group)));
 }
 

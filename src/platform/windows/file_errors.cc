@@ -16,17 +16,12 @@
 namespace dezaridu {
 namespace {
 
-struct WindowsRow {
-  DWORD error;
-  FileErrorMeaning meaning;
-};
-
-constexpr WindowsRow Win(DWORD code, int probe, int openRead, int openWrite, int transfer,
-                         bool refusal = false) {
-  return {code, {probe, openRead, openWrite, transfer, refusal}};
+constexpr HostErrorRow Win(DWORD code, int probe, int openRead, int openWrite, int transfer,
+                           bool refusal = false) {
+  return {static_cast<int>(code), {probe, openRead, openWrite, transfer, refusal}};
 }
 
-constexpr WindowsRow kRows[] = {
+constexpr HostErrorRow kRows[] = {
     // Opening without creating: the file is missing. A missing directory is found before.
     Win(ERROR_FILE_NOT_FOUND, kPathNotFound, kFileNotFound, kPathNotFound, kPathFileAccessError),
     Win(ERROR_PATH_NOT_FOUND, kPathNotFound, kPathNotFound, kPathNotFound, kPathFileAccessError),
@@ -86,6 +81,7 @@ constexpr WindowsRow kRows[] = {
 
 class Category : public HostErrorCategory {
  public:
+  constexpr Category() : HostErrorCategory(kRows) {}
   const char* name() const noexcept override { return "windows"; }
   std::string message(int value) const override {
     return "Windows error " + std::to_string(static_cast<unsigned long>(value));
@@ -105,12 +101,6 @@ class Category : public HostErrorCategory {
         return condition == std::errc::file_exists;
     }
     return false;
-  }
-  const FileErrorMeaning* Meaning(int value) const noexcept override {
-    for (const WindowsRow& row : kRows) {
-      if (row.error == static_cast<DWORD>(value)) return &row.meaning;
-    }
-    return nullptr;
   }
 };
 

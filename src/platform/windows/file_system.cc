@@ -242,8 +242,8 @@ std::error_code WindowsFileSystem::Write(FileHandle file, const void* data, std:
   return {};
 }
 
-std::error_code WindowsFileSystem::Pread(FileHandle file, void* buffer, std::size_t size,
-                                         std::uint64_t offset, std::size_t* got) {
+std::error_code WindowsFileSystem::ReadAt(FileHandle file, void* buffer, std::size_t size,
+                                          std::uint64_t offset, std::size_t* got) {
   const WindowsFile& open = FileOf(file);
   // Not open for reading: the answer POSIX gives, which tells the save there is nothing
   // to read back.
@@ -259,8 +259,8 @@ std::error_code WindowsFileSystem::Pread(FileHandle file, void* buffer, std::siz
   return {};
 }
 
-std::error_code WindowsFileSystem::Pwrite(FileHandle file, const void* data, std::size_t size,
-                                          std::uint64_t offset, std::size_t* put) {
+std::error_code WindowsFileSystem::WriteAt(FileHandle file, const void* data, std::size_t size,
+                                           std::uint64_t offset, std::size_t* put) {
   OVERLAPPED at = At(offset);
   DWORD n = 0;
   if (!WriteFile(FileOf(file).handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
@@ -271,7 +271,7 @@ std::error_code WindowsFileSystem::Pwrite(FileHandle file, const void* data, std
   return {};
 }
 
-std::error_code WindowsFileSystem::Fallocate(FileHandle file, std::uint64_t length) {
+std::error_code WindowsFileSystem::Reserve(FileHandle file, std::uint64_t length) {
   HANDLE handle = FileOf(file).handle;
   // Setting an allocation below the file's length would cut the file: only ever grow it.
   FILE_STANDARD_INFO standard{};
@@ -296,9 +296,9 @@ std::error_code WindowsFileSystem::Fallocate(FileHandle file, std::uint64_t leng
 }
 
 // Nothing on Windows' file system waits (no FIFOs among its files).
-std::error_code WindowsFileSystem::ClearNonBlocking(FileHandle) { return {}; }
+std::error_code WindowsFileSystem::SetBlocking(FileHandle) { return {}; }
 
-std::error_code WindowsFileSystem::Fsync(FileHandle file) {
+std::error_code WindowsFileSystem::Sync(FileHandle file) {
   HANDLE handle = FileOf(file).handle;
   // A directory's entries are made durable by the replace itself.
   if (handle == nullptr) return {};
@@ -311,7 +311,7 @@ std::error_code WindowsFileSystem::Fsync(FileHandle file) {
   return Fail(error);
 }
 
-std::error_code WindowsFileSystem::Ftruncate(FileHandle file, std::uint64_t length) {
+std::error_code WindowsFileSystem::Truncate(FileHandle file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
   end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
   if (!SetFileInformationByHandle(FileOf(file).handle, FileEndOfFileInfo, &end, sizeof end)) {
@@ -328,7 +328,7 @@ std::error_code WindowsFileSystem::Close(FileHandle file) {
   return {};
 }
 
-std::error_code WindowsFileSystem::Fstat(FileHandle file, FileInfo* info) {
+std::error_code WindowsFileSystem::StatOpen(FileHandle file, FileInfo* info) {
   const WindowsFile& open = FileOf(file);
   if (open.handle == nullptr) return Stat(open.path, info);
   BY_HANDLE_FILE_INFORMATION found{};
@@ -350,7 +350,7 @@ std::error_code WindowsFileSystem::Stat(const std::string& path, FileInfo* info)
 // A symbolic link describes itself, so that the save replaces the file it names and the
 // link stays a link. (Stat, too, describes a link's own entry; it is only asked about
 // directories and drives, where a link to a directory says it is one.)
-std::error_code WindowsFileSystem::Lstat(const std::string& path, FileInfo* info) {
+std::error_code WindowsFileSystem::StatLink(const std::string& path, FileInfo* info) {
   if (const std::error_code error = Stat(path, info)) return error;
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -400,11 +400,11 @@ std::error_code WindowsFileSystem::ReadLink(const std::string& path, std::string
 
 // The only permission bit Windows has is read-only, and a file open for writing is not
 // read-only; the replace keeps the old file's attributes itself.
-std::error_code WindowsFileSystem::Fchmod(FileHandle, std::uint32_t) { return {}; }
+std::error_code WindowsFileSystem::SetPermissions(FileHandle, std::uint32_t) { return {}; }
 
 // Owner ids are 0 for every file here, so the save never asks to change them; the replace
 // keeps the old file's owner and access list itself.
-std::error_code WindowsFileSystem::Fchown(FileHandle, std::uint32_t, std::uint32_t) { return {}; }
+std::error_code WindowsFileSystem::SetOwner(FileHandle, std::uint32_t, std::uint32_t) { return {}; }
 
 std::error_code WindowsFileSystem::RenameAt(FileHandle directory, const std::string& from,
                                             const std::string& to) {

@@ -332,7 +332,7 @@ TEST(WindowsFiles, AbsolutePathsAndWhereALinkLeads) {
   TempDir dir;
   WriteBytes("MG.CFG", kSevenLines);
   FileInfo info;
-  ASSERT_FALSE(RealFileSystem().Lstat("MG.CFG", &info));
+  ASSERT_FALSE(RealFileSystem().StatLink("MG.CFG", &info));
   EXPECT_EQ(info.kind, FileKind::Regular);
   std::string target;
   ASSERT_FALSE(RealFileSystem().ReadLink("MG.CFG", &target));
@@ -426,32 +426,32 @@ class FailingCall : public FileSystem {
                         std::size_t* put) override {
     return Fails() ? Fail() : real_.Write(file, data, size, put);
   }
-  std::error_code Pread(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
-                        std::size_t* got) override {
-    return Fails() ? Fail() : real_.Pread(file, buffer, size, offset, got);
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override {
+    return Fails() ? Fail() : real_.ReadAt(file, buffer, size, offset, got);
   }
-  std::error_code Pwrite(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
-                         std::size_t* put) override {
-    return Fails() ? Fail() : real_.Pwrite(file, data, size, offset, put);
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override {
+    return Fails() ? Fail() : real_.WriteAt(file, data, size, offset, put);
   }
-  std::error_code Fallocate(FileHandle file, std::uint64_t length) override {
-    return Fails() ? Fail() : real_.Fallocate(file, length);
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override {
+    return Fails() ? Fail() : real_.Reserve(file, length);
   }
-  std::error_code Fsync(FileHandle file) override { return Fails() ? Fail() : real_.Fsync(file); }
-  std::error_code Ftruncate(FileHandle file, std::uint64_t length) override {
-    return Fails() ? Fail() : real_.Ftruncate(file, length);
+  std::error_code Sync(FileHandle file) override { return Fails() ? Fail() : real_.Sync(file); }
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override {
+    return Fails() ? Fail() : real_.Truncate(file, length);
   }
-  std::error_code Fstat(FileHandle file, FileInfo* info) override {
-    return Fails() ? Fail() : real_.Fstat(file, info);
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    return Fails() ? Fail() : real_.StatOpen(file, info);
   }
   std::error_code Stat(const std::string& path, FileInfo* info) override {
     return Fails() ? Fail() : real_.Stat(path, info);
   }
-  std::error_code Lstat(const std::string& path, FileInfo* info) override {
-    return Fails() ? Fail() : real_.Lstat(path, info);
+  std::error_code StatLink(const std::string& path, FileInfo* info) override {
+    return Fails() ? Fail() : real_.StatLink(path, info);
   }
-  std::error_code Fchmod(FileHandle file, std::uint32_t permissions) override {
-    return Fails() ? Fail() : real_.Fchmod(file, permissions);
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override {
+    return Fails() ? Fail() : real_.SetPermissions(file, permissions);
   }
   std::error_code RenameAt(FileHandle directory, const std::string& from,
                            const std::string& to) override {
@@ -463,14 +463,12 @@ class FailingCall : public FileSystem {
   std::error_code ListAttributes(FileHandle file, std::vector<std::string>* names) override {
     return Fails() ? Fail() : real_.ListAttributes(file, names);
   }
-  std::error_code ClearNonBlocking(FileHandle file) override {
-    return real_.ClearNonBlocking(file);
-  }
+  std::error_code SetBlocking(FileHandle file) override { return real_.SetBlocking(file); }
   std::error_code ReadLink(const std::string& path, std::string* target) override {
     return real_.ReadLink(path, target);
   }
-  std::error_code Fchown(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
-    return real_.Fchown(file, owner, group);
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
+    return real_.SetOwner(file, owner, group);
   }
   std::error_code GetAttribute(FileHandle file, const std::string& name,
                                std::string* value) override {

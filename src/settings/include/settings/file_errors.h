@@ -5,6 +5,7 @@
 // category of their own that holds its table, and they mean something here only through it.
 #pragma once
 
+#include <span>
 #include <system_error>
 
 #include "support/fatal_error.h"
@@ -27,13 +28,24 @@ struct FileErrorMeaning {
   bool refusal = false;
 };
 
+// A row of a host's table: what its error `error` means.
+struct HostErrorRow {
+  int error;
+  FileErrorMeaning meaning;
+};
+
 // The category of a host's errors, with its own table. Its errors may also be equivalent
 // to conditions of std::errc (equivalent(), default_error_condition()): those the common
 // logic branches on, and those that have no row of the host's own.
 class HostErrorCategory : public std::error_category {
  public:
+  constexpr explicit HostErrorCategory(std::span<const HostErrorRow> rows) : rows_(rows) {}
+
   // The meaning of host error `value`; null when the host has no row for it.
-  virtual const FileErrorMeaning* Meaning(int value) const noexcept = 0;
+  const FileErrorMeaning* Meaning(int value) const noexcept;
+
+ private:
+  std::span<const HostErrorRow> rows_;
 };
 
 // The host-neutral names of the conditions the common logic branches on.

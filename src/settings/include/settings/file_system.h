@@ -62,7 +62,7 @@ struct OpenOptions {
 
 // Each call answers with an empty error, or the host's error (or one of std::errc where
 // the call has no meaning on the host). Opening never blocks: a FIFO opens at once, and
-// its reads and writes do not wait until ClearNonBlocking.
+// its reads and writes do not wait until SetBlocking.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -81,30 +81,33 @@ class FileSystem {
   virtual std::error_code Write(FileHandle file, const void* data, std::size_t size,
                                 std::size_t* put) = 0;
   // From `offset`: `*got` is 0 at the end of the file.
-  virtual std::error_code Pread(FileHandle file, void* buffer, std::size_t size,
-                                std::uint64_t offset, std::size_t* got) = 0;
+  virtual std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size,
+                                 std::uint64_t offset, std::size_t* got) = 0;
   // At `offset`: may write fewer bytes than given.
-  virtual std::error_code Pwrite(FileHandle file, const void* data, std::size_t size,
-                                 std::uint64_t offset, std::size_t* put) = 0;
+  virtual std::error_code WriteAt(FileHandle file, const void* data, std::size_t size,
+                                  std::uint64_t offset, std::size_t* put) = 0;
   // Reserves room for the bytes 0 to `length` without changing the file's length.
-  virtual std::error_code Fallocate(FileHandle file, std::uint64_t length) = 0;
+  virtual std::error_code Reserve(FileHandle file, std::uint64_t length) = 0;
   // Makes reads and writes wait again, so that a device is written as usual.
-  virtual std::error_code ClearNonBlocking(FileHandle file) = 0;
+  virtual std::error_code SetBlocking(FileHandle file) = 0;
   // Makes what was written durable.
-  virtual std::error_code Fsync(FileHandle file) = 0;
+  virtual std::error_code Sync(FileHandle file) = 0;
   // Sets the file's length.
-  virtual std::error_code Ftruncate(FileHandle file, std::uint64_t length) = 0;
+  virtual std::error_code Truncate(FileHandle file, std::uint64_t length) = 0;
   // The handle is gone afterwards whatever the result.
   virtual std::error_code Close(FileHandle file) = 0;
-  virtual std::error_code Fstat(FileHandle file, FileInfo* info) = 0;
+  // What the open file is.
+  virtual std::error_code StatOpen(FileHandle file, FileInfo* info) = 0;
   // Follows symbolic links.
   virtual std::error_code Stat(const std::string& path, FileInfo* info) = 0;
   // A symbolic link describes itself.
-  virtual std::error_code Lstat(const std::string& path, FileInfo* info) = 0;
+  virtual std::error_code StatLink(const std::string& path, FileInfo* info) = 0;
   // Where the symbolic link at `path` leads, whatever its length.
   virtual std::error_code ReadLink(const std::string& path, std::string* target) = 0;
-  virtual std::error_code Fchmod(FileHandle file, std::uint32_t permissions) = 0;
-  virtual std::error_code Fchown(FileHandle file, std::uint32_t owner, std::uint32_t group) = 0;
+  // The 07777 bits, where the host has them.
+  virtual std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) = 0;
+  // The owner and group ids, where the host has them.
+  virtual std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) = 0;
   // Within the directory open as `directory`: replaces `to` in one step.
   virtual std::error_code RenameAt(FileHandle directory, const std::string& from,
                                    const std::string& to) = 0;
@@ -115,6 +118,7 @@ class FileSystem {
   // An extended attribute's value, whatever its length.
   virtual std::error_code GetAttribute(FileHandle file, const std::string& name,
                                        std::string* value) = 0;
+  // Gives the file an extended attribute.
   virtual std::error_code SetAttribute(FileHandle file, const std::string& name,
                                        const std::string& value) = 0;
   // The entry names of a directory ("" is the current one), without "." and "..".

@@ -23,21 +23,21 @@ class WindowsFileSystem : public FileSystem {
   std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override;
   std::error_code Write(FileHandle file, const void* data, std::size_t size,
                         std::size_t* put) override;
-  std::error_code Pread(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
-                        std::size_t* got) override;
-  std::error_code Pwrite(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
-                         std::size_t* put) override;
-  std::error_code Fallocate(FileHandle file, std::uint64_t length) override;
-  std::error_code ClearNonBlocking(FileHandle file) override;
-  std::error_code Fsync(FileHandle file) override;
-  std::error_code Ftruncate(FileHandle file, std::uint64_t length) override;
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override;
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override;
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override;
+  std::error_code SetBlocking(FileHandle file) override;
+  std::error_code Sync(FileHandle file) override;
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override;
   std::error_code Close(FileHandle file) override;
-  std::error_code Fstat(FileHandle file, FileInfo* info) override;
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override;
   std::error_code Stat(const std::string& path, FileInfo* info) override;
-  std::error_code Lstat(const std::string& path, FileInfo* info) override;
+  std::error_code StatLink(const std::string& path, FileInfo* info) override;
   std::error_code ReadLink(const std::string& path, std::string* target) override;
-  std::error_code Fchmod(FileHandle file, std::uint32_t permissions) override;
-  std::error_code Fchown(FileHandle file, std::uint32_t owner, std::uint32_t group) override;
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override;
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override;
   std::error_code RenameAt(FileHandle directory, const std::string& from,
                            const std::string& to) override;
   std::error_code UnlinkAt(FileHandle directory, const std::string& name) override;
