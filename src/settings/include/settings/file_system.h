@@ -61,8 +61,9 @@ struct OpenOptions {
 };
 
 // Each call answers with an empty error, or the host's error (or one of std::errc where
-// the call has no meaning on the host). Opening never blocks: a FIFO opens at once, and
-// its reads and writes do not wait until SetBlocking.
+// the call has no meaning on the host); what it gives back through a pointer is set only
+// when it succeeds. Opening never blocks: a FIFO opens at once, and its reads and writes do
+// not wait until SetBlocking.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
