@@ -1,6 +1,6 @@
 #include "bench/form_sample.h"
 
-#include "settings/settings_fields.h"
+#include "app/form_fields.h"
 
 namespace dezaridu::bench {
 namespace {
@@ -35,7 +35,7 @@ const std::vector<FormText>& FormTexts() {
         {8, 40, "(100=1 Joker/200=2 Jokers, etc)"},
         {9, 40, "BANKRUPT=lose all if Joker hit"},
     };
-    for (const SettingField& field : kSettingFields) {
+    for (const FieldLayout& field : kFormLayout) {
       texts.push_back({field.row, kLabelColumn, std::string(field.label)});
     }
     return texts;
@@ -46,7 +46,7 @@ const std::vector<FormText>& FormTexts() {
 const std::vector<FormFieldPlace>& FormFields() {
   static const std::vector<FormFieldPlace> kFields = [] {
     std::vector<FormFieldPlace> fields;
-    for (const SettingField& field : kSettingFields) {
+    for (const FieldLayout& field : kFormLayout) {
       fields.push_back({field.row, field.column, field.width, std::string(field.label)});
     }
     return fields;

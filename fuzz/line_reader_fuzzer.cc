@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MemoryFileSystem fs;
   fs.Put(kFileName, file);
   fs.SetReadSize(kReadSizes[options & 7]);
-  const auto length = static_cast<off_t>(file.size());
+  const auto length = static_cast<std::uint64_t>(file.size());
   switch (kLengthClaims[(options >> 5) & 3]) {
     case LengthClaim::Exact:
       break;

@@ -6,21 +6,18 @@
 #include <string_view>
 #include <utility>
 
+#include "app/form_fields.h"
 #include "settings/settings_fields.h"
 
 namespace dezaridu {
 namespace {
 
+static_assert(kFormLayout.size() == kSettingFields.size(), "one field per setting");
+
 struct StaticText {
   int row;
   int column;
   std::string_view text;
-};
-
-// The hints beside two settings; the settings' own labels are in their table.
-constexpr StaticText kHints[] = {
-    {8, 40, "(100=1 Joker/200=2 Jokers, etc)"},
-    {9, 40, "BANKRUPT=lose all if Joker hit"},
 };
 
 constexpr StaticText kHelp[] = {
@@ -36,10 +33,10 @@ void Draw(ScreenBuffer& screen, const StaticText& item) {
 }  // namespace
 
 void DrawForm(ScreenBuffer& screen) {
-  for (const SettingField& field : kSettingFields) {
-    Draw(screen, {field.row, kLabelColumn, field.label});
+  for (const FieldLayout& field : kFormLayout) Draw(screen, {field.row, kLabelColumn, field.label});
+  for (const FieldLayout& field : kFormLayout) {
+    if (!field.hint.empty()) Draw(screen, {field.row, kHintColumn, field.hint});
   }
-  for (const auto& hint : kHints) Draw(screen, hint);
   // The double rule of code page 437, across the whole row.
   const std::string rule(kScreenColumns, '\xCD');
   for (int row : {2, 22}) Draw(screen, {row, 1, rule});
@@ -48,9 +45,10 @@ void DrawForm(ScreenBuffer& screen) {
 
 FieldTable BuildFieldTable(SettingsRecord record) {
   FieldTable table;
-  table.reserve(kSettingFields.size());
-  for (const SettingField& field : kSettingFields) {
-    std::string& text = SettingText(record, field);
+  table.reserve(kFormLayout.size());
+  for (std::size_t i = 0; i < kFormLayout.size(); ++i) {
+    const FieldLayout& field = kFormLayout[i];
+    std::string& text = SettingText(record, kSettingFields[i]);
     const bool choice = field.kind == SettingKind::BankruptChoice;
     table.push_back({choice ? BankruptChoiceOf(text) : std::move(text), field.width,
                      field.escapeLock ? 1 : 0, field.row, field.column,
@@ -61,10 +59,10 @@ FieldTable BuildFieldTable(SettingsRecord record) {
 
 SettingsRecord StoreBack(const FieldTable& fields) {
   SettingsRecord record;
-  for (std::size_t i = 0; i < kSettingFields.size(); ++i) {
-    const SettingField& field = kSettingFields[i];
+  for (std::size_t i = 0; i < kFormLayout.size(); ++i) {
+    const FieldLayout& field = kFormLayout[i];
     const std::string& text = fields[i].text;
-    SettingText(record, field) =
+    SettingText(record, kSettingFields[i]) =
         field.kind == SettingKind::BankruptChoice ? BankruptModeOf(text) : text;
   }
   return record;

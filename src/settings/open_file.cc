@@ -1,6 +1,4 @@
-// A descriptor owned until it is closed.
-#include <cerrno>
-
+// A handle owned until it is closed.
 #include "settings/file_system.h"
 
 namespace dezaridu {
@@ -9,19 +7,19 @@ OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
   if (this != &other) {
     Close();
     fs_ = other.fs_;
-    fd_ = other.fd_;
-    other.fd_ = -1;
+    handle_ = other.handle_;
+    other.handle_ = {};
   }
   return *this;
 }
 
 OpenFile::~OpenFile() { Close(); }
 
-int OpenFile::Close() {
-  if (fd_ < 0) return 0;
-  const int fd = fd_;
-  fd_ = -1;
-  return fs_->Close(fd) == 0 ? 0 : errno;
+std::error_code OpenFile::Close() {
+  if (!handle_.IsOpen()) return {};
+  const FileHandle handle = handle_;
+  handle_ = {};
+  return fs_->Close(handle);
 }
 
 }  // namespace dezaridu

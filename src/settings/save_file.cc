@@ -10,12 +10,9 @@
 // failure on the way puts the old bytes back.
 #include "settings/save_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -23,7 +20,6 @@
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
 #include "settings/interrupted.h"
-#include "support/write_all.h"
 
 namespace dezaridu {
 namespace {
@@ -31,7 +27,7 @@ namespace {
 // Every call of the save is made again when a signal interrupts it: a save that has begun
 // is let finish.
 template <typename Call>
-auto Retry(Call call) {
+std::error_code Retry(Call call) {
   return RetryInterrupted(OnInterrupt::Retry, call);
 }
 
@@ -42,10 +38,10 @@ class Directory {
   Directory(const Directory&) = delete;
   Directory& operator=(const Directory&) = delete;
   ~Directory() {
-    if (fd >= 0) fs_.Close(fd);
+    if (handle.IsOpen()) fs_.Close(handle);
   }
 
-  int fd = -1;
+  FileHandle handle;
   // False when the directory may be searched but not read: then it cannot be flushed.
   bool flushable = true;
 
@@ -55,21 +51,22 @@ class Directory {
 
 void OpenDirectory(FileSystem& fs, const std::string& path, Directory& out, FileRole role) {
   const std::string name = path.empty() ? "." : path;
-  out.fd = Retry([&] { return fs.Open(name, O_RDONLY | O_DIRECTORY, 0); });
-  if (out.fd >= 0) return;
-  if (errno == EACCES) {
-    // Names in it can still be made and replaced through a descriptor that only finds it.
-    out.fd = Retry([&] { return fs.Open(name, O_PATH | O_DIRECTORY, 0); });
+  std::error_code error = Retry([&] { return fs.Open(name, {.directory = true}, &out.handle); });
+  if (!error) return;
+  if (error == std::errc::permission_denied) {
+    // Names in it can still be made and replaced through a handle that only finds it.
+    error =
+        Retry([&] { return fs.Open(name, {.directory = true, .searchOnly = true}, &out.handle); });
     out.flushable = false;
-    if (out.fd >= 0) return;
+    if (!error) return;
   }
-  FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceSaveDirectoryOpen));
+  FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceSaveDirectoryOpen));
 }
 
 // The new file beside the old one: removed again unless it took the old one's place.
 class NewFile {
  public:
-  NewFile(FileSystem& fs, int directory) : fs_(fs), directory_(directory) {}
+  NewFile(FileSystem& fs, FileHandle directory) : fs_(fs), directory_(directory) {}
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
   ~NewFile() {
@@ -82,7 +79,7 @@ class NewFile {
 
  private:
   FileSystem& fs_;
-  int directory_;
+  FileHandle directory_;
 };
 
 std::string RandomSuffix() {
@@ -93,8 +90,10 @@ std::string RandomSuffix() {
     std::random_device device;
     seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
   } catch (const std::exception&) {
+    // The address of a local differs from run to run where the host places stacks at random.
+    const int local = 0;
     seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-           static_cast<std::uint64_t>(getpid());
+           static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&local));
   }
   std::mt19937_64 generator(seed);
   std::string suffix;
@@ -103,84 +102,94 @@ std::string RandomSuffix() {
 }
 
 // Creates the new file; false when the directory takes no new file (then in place).
-bool CreateNewFile(FileSystem& fs, int directory, const std::string& base, NewFile& out,
+bool CreateNewFile(FileSystem& fs, FileHandle directory, const std::string& base, NewFile& out,
                    FileRole role) {
   // Hidden, and named after the file so that a stray one explains itself; cut so that the
   // name stays within the host's limit for one component.
   const std::string stem = "." + base.substr(0, 200) + ".";
-  int error = 0;
+  const OpenOptions create{.access = Access::Write, .creation = Creation::New, .permissions = 0600};
+  std::error_code error;
   for (int attempt = 0; attempt < 100 && (attempt == 0 || IsExistingFile(error)); ++attempt) {
     std::string name = stem + RandomSuffix();
-    const int fd =
-        Retry([&] { return fs.OpenAt(directory, name, O_WRONLY | O_CREAT | O_EXCL, 0600); });
-    if (fd >= 0) {
-      out.file = OpenFile(fs, fd);
+    FileHandle file;
+    error = Retry([&] { return fs.OpenAt(directory, name, create, &file); });
+    if (!error) {
+      out.file = OpenFile(fs, file);
       out.name = std::move(name);
       return true;
     }
-    error = errno;
   }
   if (IsAccessRefusal(error)) return false;
   FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceSaveTempCreate));
 }
 
-// Writes all of `content` from the descriptor's position; 0 or the error number (ENOSPC
-// when the disk took nothing more without saying why).
-int WriteContent(FileSystem& fs, int fd, std::string_view content) {
-  const auto write = [&](const char* data, size_t size) {
-    return Retry([&] { return fs.Write(fd, data, size); });
-  };
-  return WriteAll(content, write, [] { return true; });
+// Writes all of `content` through `write(data, size, &put)`, each call made again when a
+// signal interrupts it: no_space_on_device when the disk took nothing more without saying why.
+template <typename Write>
+std::error_code WriteAllOf(std::string_view content, Write write) {
+  while (!content.empty()) {
+    std::size_t put = 0;
+    if (const std::error_code error = Retry([&] { return write(content, &put); })) return error;
+    if (put == 0) return std::make_error_code(std::errc::no_space_on_device);
+    content.remove_prefix(put);
+  }
+  return {};
 }
 
-// Writes all of `content` at offset 0; 0 or the error number.
-int WriteContentAtStart(FileSystem& fs, int fd, std::string_view content) {
-  off_t offset = 0;
-  const auto write = [&](const char* data, size_t size) {
-    const ssize_t n = Retry([&] { return fs.Pwrite(fd, data, size, offset); });
-    if (n > 0) offset += n;
-    return n;
-  };
-  return WriteAll(content, write, [] { return true; });
+// Writes all of `content` from the handle's position.
+std::error_code WriteContent(FileSystem& fs, FileHandle file, std::string_view content) {
+  return WriteAllOf(content, [&](std::string_view rest, std::size_t* put) {
+    return fs.Write(file, rest.data(), rest.size(), put);
+  });
 }
 
-// Flushes `fd`: 0 or the error number. A file system that cannot flush (EINVAL) has
-// nothing to flush.
-int Flush(FileSystem& fs, int fd) {
-  if (Retry([&] { return fs.Fsync(fd); }) == 0 || errno == EINVAL) return 0;
-  return errno;
+// Writes all of `content` at offset 0.
+std::error_code WriteContentAtStart(FileSystem& fs, FileHandle file, std::string_view content) {
+  std::uint64_t offset = 0;
+  return WriteAllOf(content, [&](std::string_view rest, std::size_t* put) {
+    const std::error_code error = fs.WriteAt(file, rest.data(), rest.size(), offset, put);
+    if (!error) offset += *put;
+    return error;
+  });
+}
+
+// Flushes `file`. A file system that cannot flush (invalid_argument) has nothing to flush.
+std::error_code Flush(FileSystem& fs, FileHandle file) {
+  const std::error_code error = Retry([&] { return fs.Sync(file); });
+  if (error == std::errc::invalid_argument) return {};
+  return error;
 }
 
 // Gives the new file the old one's owner, group and extended attributes; false where one
 // of them cannot be carried over (then the old file is written in place instead, so that
 // nothing about it changes but its content).
-bool CarryOverOwnerAndAttributes(FileSystem& fs, int from, int to, const struct stat& info,
-                                 FileRole role) {
-  struct stat made {};
-  if (Retry([&] { return fs.Fstat(to, &made); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceSaveTempOwner));
+bool CarryOverOwnerAndAttributes(FileSystem& fs, FileHandle from, FileHandle to,
+                                 const FileInfo& info, FileRole role) {
+  FileInfo made;
+  if (const std::error_code error = Retry([&] { return fs.StatOpen(to, &made); })) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveTempOwner));
   }
-  if ((made.st_uid != info.st_uid || made.st_gid != info.st_gid) &&
-      Retry([&] { return fs.Fchown(to, info.st_uid, info.st_gid); }) != 0) {
+  if ((made.owner != info.owner || made.group != info.group) &&
+      Retry([&] { return fs.SetOwner(to, info.owner, info.group); })) {
     return false;
   }
   std::vector<std::string> names;
-  if (Retry([&] { return fs.ListAttributes(from, &names); }) != 0) {
+  if (const std::error_code error = Retry([&] { return fs.ListAttributes(from, &names); })) {
     // A file system without extended attributes has none to lose.
-    return errno == ENOTSUP;
+    return error == std::errc::not_supported;
   }
   std::string value;
   for (const std::string& name : names) {
-    if (Retry([&] { return fs.GetAttribute(from, name, &value); }) != 0) {
-      if (errno == ENODATA) continue;  // removed meanwhile
+    if (const std::error_code error = Retry([&] { return fs.GetAttribute(from, name, &value); })) {
+      if (error == std::errc::no_message_available) continue;  // removed meanwhile (ENODATA)
       return false;
     }
-    if (Retry([&] { return fs.SetAttribute(to, name, value); }) != 0) return false;
+    if (Retry([&] { return fs.SetAttribute(to, name, value); })) return false;
   }
   // The new file may have come with attributes of its own, such as an access list taken
   // from the directory's default one: the old file had none of them, so they would change it.
   std::vector<std::string> ownNames;
-  if (Retry([&] { return fs.ListAttributes(to, &ownNames); }) != 0) return false;
+  if (Retry([&] { return fs.ListAttributes(to, &ownNames); })) return false;
   for (const std::string& name : ownNames) {
     if (std::find(names.begin(), names.end(), name) == names.end()) return false;
   }
@@ -188,44 +197,46 @@ bool CarryOverOwnerAndAttributes(FileSystem& fs, int from, int to, const struct 
 }
 
 // The replacement; false, with nothing changed, when it cannot be made here.
-bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const std::string& target,
+bool ReplaceFile(FileSystem& fs, OpenFile& file, const FileInfo& info, const std::string& target,
                  std::string_view content, FileRole role) {
-  const PathParts parts = SplitPath(target);
+  const PathParts parts = fs.NameRules().SplitPath(target);
   Directory directory(fs);
   OpenDirectory(fs, parts.directory, directory, role);
-  NewFile replacement(fs, directory.fd);
-  if (!CreateNewFile(fs, directory.fd, parts.base, replacement, role)) return false;
-  const int fd = replacement.file.fd();
-  if (const int error = WriteContent(fs, fd, content)) {
+  NewFile replacement(fs, directory.handle);
+  if (!CreateNewFile(fs, directory.handle, parts.base, replacement, role)) return false;
+  const FileHandle made = replacement.file.handle();
+  if (const std::error_code error = WriteContent(fs, made, content)) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveWrite));
   }
   // After the writing, which would clear set-id bits and file capabilities again; the owner
   // before the mode, because a change of owner clears the set-id bits too.
-  if (!CarryOverOwnerAndAttributes(fs, file.fd(), fd, info, role)) return false;
-  if (Retry([&] { return fs.Fchmod(fd, info.st_mode & 07777); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceSaveTempMode));
+  if (!CarryOverOwnerAndAttributes(fs, file.handle(), made, info, role)) return false;
+  if (const std::error_code error =
+          Retry([&] { return fs.SetPermissions(made, info.permissions); })) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveTempMode));
   }
-  if (const int error = Flush(fs, fd))
+  if (const std::error_code error = Flush(fs, made)) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveFlush));
-  if (const int error = replacement.file.Close()) {
+  }
+  if (const std::error_code error = replacement.file.Close()) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveClose));
   }
   // Where an open file cannot be replaced, the old one is closed first; nothing was written
   // through it, so its close can lose nothing.
   if (!fs.ReplacesOpenFiles()) file.Close();
-  if (Retry([&] { return fs.RenameAt(directory.fd, replacement.name, parts.base); }) != 0) {
-    const int error = errno;
+  if (const std::error_code error =
+          Retry([&] { return fs.RenameAt(directory.handle, replacement.name, parts.base); })) {
     // A file mounted on its own (EBUSY), or a sticky directory that lets us write the file
     // but not replace it: it can still be written in place.
-    if (error == EXDEV || IsAccessRefusal(error)) return false;
+    if (error == std::errc::cross_device_link || IsAccessRefusal(error)) return false;
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveRename));
   }
   replacement.name.clear();
-  // The old file is no longer named; nothing was written through this descriptor, so its
+  // The old file is no longer named; nothing was written through this handle, so its
   // close can lose nothing.
   file.Close();
   if (directory.flushable) {
-    if (const int error = Flush(fs, directory.fd)) {
+    if (const std::error_code error = Flush(fs, directory.handle)) {
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceSaveDirectoryFlush));
     }
   }
@@ -233,18 +244,21 @@ bool ReplaceFile(FileSystem& fs, OpenFile& file, const struct stat& info, const 
 }
 
 // The old bytes that the first `length` new bytes cover, to put back when the save fails.
-// False when the file cannot be read through this descriptor (a file we may write but not
+// False when the file cannot be read through this handle (a file we may write but not
 // read): then there is nothing to put back.
-bool ReadOldBytes(FileSystem& fs, int fd, size_t length, std::string& old, FileRole role) {
+bool ReadOldBytes(FileSystem& fs, FileHandle file, std::size_t length, std::string& old,
+                  FileRole role) {
   old.resize(length);
-  size_t done = 0;
+  std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = Retry(
-        [&] { return fs.Pread(fd, old.data() + done, length - done, static_cast<off_t>(done)); });
-    if (n < 0 && errno == EBADF) return false;
-    if (n < 0) FailFileStep(FileStep::Transfer, errno, On(role, kPlaceInPlaceRead));
-    if (n == 0) break;  // it shrank since we looked
-    done += static_cast<size_t>(n);
+    std::size_t got = 0;
+    if (const std::error_code error =
+            Retry([&] { return fs.ReadAt(file, old.data() + done, length - done, done, &got); })) {
+      if (error == std::errc::bad_file_descriptor) return false;
+      FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceRead));
+    }
+    if (got == 0) break;  // it shrank since we looked
+    done += got;
   }
   old.resize(done);
   return true;
@@ -252,88 +266,94 @@ bool ReadOldBytes(FileSystem& fs, int fd, size_t length, std::string& old, FileR
 
 // Puts the old bytes back over what the failed save wrote, and the old length. Errors are
 // ignored: the failure being reported is the one that made this necessary.
-void PutOldBytesBack(FileSystem& fs, int fd, const std::string& old, off_t oldLength,
-                     off_t newLength) {
-  WriteContentAtStart(fs, fd, old);
-  if (newLength > oldLength) Retry([&] { return fs.Ftruncate(fd, oldLength); });
-  Flush(fs, fd);
+void PutOldBytesBack(FileSystem& fs, FileHandle file, const std::string& old,
+                     std::uint64_t oldLength, std::uint64_t newLength) {
+  WriteContentAtStart(fs, file, old);
+  if (newLength > oldLength) Retry([&] { return fs.Truncate(file, oldLength); });
+  Flush(fs, file);
 }
 
 void WriteInPlace(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
-  const int fd = file.fd();
-  struct stat info {};
-  if (Retry([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceInPlaceRead));
+  const FileHandle handle = file.handle();
+  FileInfo info;
+  if (const std::error_code error = Retry([&] { return fs.StatOpen(handle, &info); })) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceRead));
   }
-  const off_t oldLength = info.st_size;
-  const auto newLength = static_cast<off_t>(content.size());
+  const std::uint64_t oldLength = info.size;
+  const std::uint64_t newLength = content.size();
   std::string old;
   const bool canPutBack =
-      ReadOldBytes(fs, fd, static_cast<size_t>(std::min(oldLength, newLength)), old, role);
-  const auto fail = [&](int error, FailingPlace place) {
-    if (canPutBack) PutOldBytesBack(fs, fd, old, oldLength, newLength);
+      ReadOldBytes(fs, handle, static_cast<std::size_t>(std::min(oldLength, newLength)), old, role);
+  const auto fail = [&](std::error_code error, FailingPlace place) {
+    if (canPutBack) PutOldBytesBack(fs, handle, old, oldLength, newLength);
     FailFileStep(FileStep::Transfer, error, place);
   };
 
   // Room for the new bytes before any byte changes, so that a full disk fails here. A file
-  // system that cannot reserve room says so (EOPNOTSUPP, EINVAL): then the write finds out.
-  if (Retry([&] { return fs.Fallocate(fd, newLength); }) != 0) {
-    const int error = errno;
-    if (error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
+  // system that cannot reserve room says so: then the write finds out.
+  if (const std::error_code error = Retry([&] { return fs.Reserve(handle, newLength); })) {
+    if (error != std::errc::operation_not_supported && error != std::errc::invalid_argument &&
+        error != std::errc::function_not_supported) {
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceReserve));
     }
   }
-  if (const int error = WriteContentAtStart(fs, fd, content))
+  if (const std::error_code error = WriteContentAtStart(fs, handle, content)) {
     fail(error, On(role, kPlaceInPlaceWrite));
-  if (const int error = Flush(fs, fd)) fail(error, On(role, kPlaceInPlaceFlush));
+  }
+  if (const std::error_code error = Flush(fs, handle)) fail(error, On(role, kPlaceInPlaceFlush));
   // Until here the file holds the new lines followed by the old file's tail, if it was
   // longer: the game reads only its first lines, which are the new ones.
   if (newLength < oldLength) {
-    if (Retry([&] { return fs.Ftruncate(fd, newLength); }) != 0) {
-      fail(errno, On(role, kPlaceInPlaceTruncate));
+    if (const std::error_code error = Retry([&] { return fs.Truncate(handle, newLength); })) {
+      fail(error, On(role, kPlaceInPlaceTruncate));
     }
     // The old tail is gone and cannot be put back; the file holds the new content.
-    if (const int error = Flush(fs, fd)) {
+    if (const std::error_code error = Flush(fs, handle)) {
       FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceCutFlush));
     }
   }
-  if (const int error = file.Close())
+  if (const std::error_code error = file.Close()) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceClose));
+  }
 }
 
 // A character or block device takes the bytes as they come; it has no old content.
 void WriteToDevice(FileSystem& fs, OpenFile& file, std::string_view content, FileRole role) {
-  if (const int error = WriteContent(fs, file.fd(), content)) {
+  if (const std::error_code error = WriteContent(fs, file.handle(), content)) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceWrite));
   }
-  if (const int error = file.Close())
+  if (const std::error_code error = file.Close()) {
     FailFileStep(FileStep::Transfer, error, On(role, kPlaceInPlaceClose));
+  }
 }
 
 }  // namespace
 
-void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
+void StoreFileContent(FileSystem& fs, OpenFile& file, const FileInfo& info,
                       const std::string& target, std::string_view content, FileRole role) {
-  if (!S_ISREG(info.st_mode)) {
+  if (info.kind != FileKind::Regular) {
     WriteToDevice(fs, file, content, role);
     return;
   }
   // Replacing a file with other names would split it from them.
-  if (info.st_nlink > 1 || !ReplaceFile(fs, file, info, target, content, role)) {
+  if (info.links > 1 || !ReplaceFile(fs, file, info, target, content, role)) {
     // A replace refused after the old file was closed for it: open it again to write it.
-    if (file.fd() < 0) {
-      const int fd = OpenExistingForWriting(fs, target);
-      if (fd < 0) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
-      file = OpenFile(fs, fd);
+    if (!file.handle().IsOpen()) {
+      FileHandle handle;
+      if (const std::error_code error = OpenExistingForWriting(fs, target, &handle)) {
+        FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceWriteOpen));
+      }
+      file = OpenFile(fs, handle);
     }
     WriteInPlace(fs, file, content, role);
   }
 }
 
-int OpenExistingForWriting(FileSystem& fs, const std::string& path) {
-  const int fd = Retry([&] { return fs.Open(path, O_RDWR | O_NONBLOCK, 0); });
-  if (fd >= 0 || !IsAccessRefusal(errno)) return fd;
-  return Retry([&] { return fs.Open(path, O_WRONLY | O_NONBLOCK, 0); });
+std::error_code OpenExistingForWriting(FileSystem& fs, const std::string& path, FileHandle* file) {
+  const std::error_code error =
+      Retry([&] { return fs.Open(path, {.access = Access::ReadWrite}, file); });
+  if (!error || !IsAccessRefusal(error)) return error;
+  return Retry([&] { return fs.Open(path, {.access = Access::Write}, file); });
 }
 
 }  // namespace dezaridu

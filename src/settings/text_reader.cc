@@ -1,8 +1,5 @@
 // Reading lines: the byte rules the game's own reader follows, applied to a buffer of
 // 64 KiB at a time so a line of any length costs one read per buffer, not one per byte.
-#include <fcntl.h>
-
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -37,7 +34,7 @@ const char* NextByteWithARule(const char* from, const char* end) {
 }
 
 template <typename Call>
-auto EndRunWhenAsked(Call call) {
+std::error_code EndRunWhenAsked(Call call) {
   return RetryInterrupted(OnInterrupt::EndRunWhenAsked, call);
 }
 
@@ -56,28 +53,37 @@ TextReader TextReader::OpenForReading(const FileName& name, FileSystem& fs) {
   const FileRole role = name.role;
   const std::string path = ResolveFileName(name, FileStep::OpenRead, fs);
   // Never blocking, so that a FIFO is found out instead of waited on.
-  const int fd = EndRunWhenAsked([&] { return fs.Open(path, O_RDONLY | O_NONBLOCK, 0); });
-  if (fd < 0) FailFileStep(FileStep::OpenRead, errno, On(role, kPlaceReadOpen));
-  OpenFile file(fs, fd);
-  struct stat info {};
-  if (EndRunWhenAsked([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceReadLength));
+  FileHandle handle;
+  if (const std::error_code error = EndRunWhenAsked([&] { return fs.Open(path, {}, &handle); })) {
+    FailFileStep(FileStep::OpenRead, error, On(role, kPlaceReadOpen));
   }
-  if (S_ISDIR(info.st_mode)) FatalError(kPathFileAccessError, On(role, kPlaceReadDirectory));
+  OpenFile file(fs, handle);
+  FileInfo info;
+  if (const std::error_code error = EndRunWhenAsked([&] { return fs.StatOpen(handle, &info); })) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceReadLength));
+  }
+  if (info.kind == FileKind::Directory) {
+    FatalError(kPathFileAccessError, On(role, kPlaceReadDirectory));
+  }
   if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceReadNotAFile));
-  if (!S_ISREG(info.st_mode) && EndRunWhenAsked([&] { return fs.ClearNonBlocking(fd); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceReadLength));
+  const bool regular = info.kind == FileKind::Regular;
+  if (!regular) {
+    if (const std::error_code error = EndRunWhenAsked([&] { return fs.SetBlocking(handle); })) {
+      FailFileStep(FileStep::Transfer, error, On(role, kPlaceReadLength));
+    }
   }
-  const std::uint64_t length = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+  const std::uint64_t length = regular ? info.size : 0;
   return TextReader(std::move(file), length, role);
 }
 
 void TextReader::Refill() {
-  const ssize_t n =
-      EndRunWhenAsked([&] { return file_.fs().Read(file_.fd(), buffer_.data(), buffer_.size()); });
-  if (n < 0) FailFileStep(FileStep::Transfer, errno, On(role_, kPlaceReadLine));
+  std::size_t n = 0;
+  if (const std::error_code error = EndRunWhenAsked(
+          [&] { return file_.fs().Read(file_.handle(), buffer_.data(), buffer_.size(), &n); })) {
+    FailFileStep(FileStep::Transfer, error, On(role_, kPlaceReadLine));
+  }
   next_ = 0;
-  end_ = static_cast<size_t>(n);
+  end_ = n;
   consumed_ += static_cast<std::uint64_t>(n);
   if (n == 0) atEnd_ = true;
 }
@@ -153,8 +159,9 @@ std::string TextReader::ReadTextLine() {
 }
 
 void TextReader::Close() {
-  if (const int error = file_.Close())
+  if (const std::error_code error = file_.Close()) {
     FailFileStep(FileStep::Transfer, error, On(role_, kPlaceReadClose));
+  }
 }
 
 }  // namespace dezaridu

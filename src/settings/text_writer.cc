@@ -1,7 +1,4 @@
 // Opening for writing and collecting the lines; the close hands them to the safe save.
-#include <fcntl.h>
-
-#include <cerrno>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -22,7 +19,7 @@ constexpr int kCreateAttempts = 3;
 
 // Saving goes on whatever signal arrives: a save that has begun is let finish.
 template <typename Call>
-auto Retry(Call call) {
+std::error_code Retry(Call call) {
   return RetryInterrupted(OnInterrupt::Retry, call);
 }
 
@@ -32,38 +29,47 @@ auto Retry(Call call) {
 std::string FinalTarget(const std::string& path, FileSystem& fs, FileRole role) {
   std::string target = path;
   for (int hops = 0;; ++hops) {
-    struct stat info {};
-    if (Retry([&] { return fs.Lstat(target, &info); }) != 0 || !S_ISLNK(info.st_mode)) {
+    FileInfo info;
+    if (Retry([&] { return fs.StatLink(target, &info); }) || info.kind != FileKind::Link) {
       return target;
     }
-    if (hops == kMaxLinkHops) FailFileStep(FileStep::OpenWrite, ELOOP, On(role, kPlaceWriteLink));
+    if (hops == kMaxLinkHops) {
+      FailFileStep(FileStep::OpenWrite,
+                   std::make_error_code(std::errc::too_many_symbolic_link_levels),
+                   On(role, kPlaceWriteLink));
+    }
     std::string link;
-    if (Retry([&] { return fs.ReadLink(target, &link); }) != 0)
-      FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteLink));
-    target = IsAbsolutePath(link) ? link : JoinPath(SplitPath(target).directory, link);
+    if (const std::error_code error = Retry([&] { return fs.ReadLink(target, &link); })) {
+      FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceWriteLink));
+    }
+    const HostNames& names = fs.NameRules();
+    target =
+        names.IsAbsolutePath(link) ? link : names.JoinPath(names.SplitPath(target).directory, link);
   }
 }
 
 // Opens the existing file without O_CREAT, so that a file of another user that we may write
 // is not refused for sitting in a sticky directory (fs.protected_regular); only a missing
 // file is created, and only as a new one.
-int OpenOrCreate(const std::string& path, FileSystem& fs, FileRole role) {
+FileHandle OpenOrCreate(const std::string& path, FileSystem& fs, FileRole role) {
   for (int attempt = 1;; ++attempt) {
-    int fd = OpenExistingForWriting(fs, path);
-    if (fd >= 0) return fd;
-    if (!IsMissingFile(errno)) FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
-    fd = Retry([&] { return fs.Open(path, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666); });
-    if (fd >= 0) return fd;
+    FileHandle file;
+    std::error_code error = OpenExistingForWriting(fs, path, &file);
+    if (!error) return file;
+    if (!IsMissingFile(error)) FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceWriteOpen));
+    const OpenOptions create{.access = Access::ReadWrite, .creation = Creation::New};
+    error = Retry([&] { return fs.Open(path, create, &file); });
+    if (!error) return file;
     // Made by someone else since we looked: open that one.
-    if (!IsExistingFile(errno) || attempt == kCreateAttempts) {
-      FailFileStep(FileStep::OpenWrite, errno, On(role, kPlaceWriteOpen));
+    if (!IsExistingFile(error) || attempt == kCreateAttempts) {
+      FailFileStep(FileStep::OpenWrite, error, On(role, kPlaceWriteOpen));
     }
   }
 }
 
 }  // namespace
 
-TextWriter::TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target,
+TextWriter::TextWriter(FileSystem& fs, OpenFile file, const FileInfo& info, std::string target,
                        FileRole role)
     : fs_(&fs), file_(std::move(file)), info_(info), target_(std::move(target)), role_(role) {}
 
@@ -73,15 +79,17 @@ TextWriter TextWriter::OpenForWriting(const FileName& name, FileSystem& fs) {
   std::string target = FinalTarget(path, fs, role);
   // No O_TRUNC: this open only asks whether the file may be written, and creates it when
   // missing. The old content stays until the new one is whole.
-  const int fd = OpenOrCreate(target, fs, role);
-  OpenFile file(fs, fd);
-  struct stat info {};
-  if (Retry([&] { return fs.Fstat(fd, &info); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteFileStatus));
+  const FileHandle handle = OpenOrCreate(target, fs, role);
+  OpenFile file(fs, handle);
+  FileInfo info;
+  if (const std::error_code error = Retry([&] { return fs.StatOpen(handle, &info); })) {
+    FailFileStep(FileStep::Transfer, error, On(role, kPlaceWriteFileStatus));
   }
   if (!CanHoldLines(info)) FatalError(kDeviceUnavailable, On(role, kPlaceWriteNotAFile));
-  if (!S_ISREG(info.st_mode) && Retry([&] { return fs.ClearNonBlocking(fd); }) != 0) {
-    FailFileStep(FileStep::Transfer, errno, On(role, kPlaceWriteFileStatus));
+  if (info.kind != FileKind::Regular) {
+    if (const std::error_code error = Retry([&] { return fs.SetBlocking(handle); })) {
+      FailFileStep(FileStep::Transfer, error, On(role, kPlaceWriteFileStatus));
+    }
   }
   return TextWriter(fs, std::move(file), info, std::move(target), role);
 }

@@ -121,11 +121,12 @@ class EndAtOnce : public KeySource {
 class WatchedFileSystem : public PosixFileSystem {
  public:
   explicit WatchedFileSystem(const RowDisplay& display) : display_(display) {}
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    if ((flags & (O_WRONLY | O_RDWR)) != 0 && !display_.shown.empty()) {
+  std::error_code Open(const std::string& path, const OpenOptions& options,
+                       FileHandle* file) override {
+    if (options.access != Access::Read && !display_.shown.empty()) {
       shownAtWrite.push_back(display_.shown);
     }
-    return PosixFileSystem::Open(path, flags, mode);
+    return PosixFileSystem::Open(path, options, file);
   }
   std::vector<std::string> shownAtWrite;
 

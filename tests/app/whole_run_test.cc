@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "app/form_fields.h"
 #include "app/program.h"
 #include "console/display.h"
 #include "console/key_source.h"
 #include "console/pc_keys.h"
 #include "console/screen_buffer.h"
 #include "fakes/memory_file_system.h"
-#include "settings/settings_fields.h"
 #include "support/program_end.h"
 #include "support/termination.h"
 
@@ -93,7 +93,7 @@ TEST(WholeRun, EditedSettingsAreSavedToBothFilesAndNothingElse) {
 
   std::vector<std::string> config = kConfig;
   config[0][0] = 'X';
-  for (int i = 0; i < 6; ++i) config[i] = Padded(config[i], kSettingFields[i].width);
+  for (int i = 0; i < 6; ++i) config[i] = Padded(config[i], kFormLayout[i].width);
   config[6] = "NOBANKRUPT";
   std::vector<std::string> comments = kComments;
   comments[0] = "new";
@@ -108,7 +108,7 @@ TEST(WholeRun, MissingFilesAreCreatedThenSaved) {
   MemoryFileSystem files;
   EXPECT_EQ(RunScript(files, {"B", kEsc}), 0);
   std::vector<std::string> config(7);
-  for (int i = 0; i < 6; ++i) config[i] = Padded(i == 0 ? "B" : "", kSettingFields[i].width);
+  for (int i = 0; i < 6; ++i) config[i] = Padded(i == 0 ? "B" : "", kFormLayout[i].width);
   config[6] = "NOBANKRUPT";
   EXPECT_EQ(files.Get("MG.CFG"), Lines(config));
   EXPECT_EQ(files.Get("MG.TXT"), Lines(std::vector<std::string>(10, Padded("", 55))));

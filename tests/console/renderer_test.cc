@@ -9,10 +9,10 @@
 #include <regex>
 #include <string>
 
+#include "app/form_fields.h"
 #include "console/screen_check.h"
 #include "console/terminal_modes.h"
 #include "e2e/hand_back_check.h"
-#include "settings/settings_fields.h"
 
 namespace dezaridu {
 namespace {
@@ -30,7 +30,7 @@ constexpr int kWhiteOnBlue[] = {15, 1};
 constexpr int kYellowOnBlack[] = {14, 0};
 
 // Fields 1-17 of the form.
-constexpr const auto& kFields = kSettingFields;
+constexpr const auto& kFields = kFormLayout;
 
 // The editor's form as the program draws it: static texts in white on blue, the 17 fields
 // in yellow on black (holding `texts`, padded to their widths), the cursor in field 1.

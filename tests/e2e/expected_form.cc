@@ -4,8 +4,8 @@
 
 #include <string_view>
 
+#include "app/form_fields.h"
 #include "e2e/cp437.h"
-#include "settings/settings_fields.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -29,10 +29,10 @@ const StaticText kStaticTexts[] = {
 }  // namespace
 
 const std::array<FieldPlace, kFieldCount> kFields = [] {
-  static_assert(kSettingFields.size() == kFieldCount);
+  static_assert(kFormLayout.size() == kFieldCount);
   std::array<FieldPlace, kFieldCount> places{};
   for (int i = 0; i < kFieldCount; ++i) {
-    places[i] = {kSettingFields[i].row, kSettingFields[i].column, kSettingFields[i].width};
+    places[i] = {kFormLayout[i].row, kFormLayout[i].column, kFormLayout[i].width};
   }
   return places;
 }();
@@ -46,7 +46,7 @@ ExpectedScreen ExpectedForm(const std::vector<std::string>& fieldTexts) {
     }
   };
   for (const StaticText& item : kStaticTexts) put(item.row, item.column, item.text);
-  for (const SettingField& field : kSettingFields) put(field.row, kLabelColumn, field.label);
+  for (const FieldLayout& field : kFormLayout) put(field.row, kLabelColumn, field.label);
   for (int field = 0; field < kFieldCount; ++field) {
     const FieldPlace& place = kFields[field];
     std::string text = field < static_cast<int>(fieldTexts.size()) ? fieldTexts[field] : "";

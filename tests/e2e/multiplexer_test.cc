@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "app/form_fields.h"
 #include "e2e/process_runner.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/screen_window.h"
 #include "e2e/tmux_window.h"
 #include "e2e/virtual_terminal.h"
-#include "settings/settings_fields.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -43,7 +43,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 }
 
 // Fields 1-17 of the form.
-constexpr const auto& kFields = kSettingFields;
+constexpr const auto& kFields = kFormLayout;
 
 std::string Padded(std::string text, int width) {
   text.resize(width, ' ');
@@ -102,7 +102,7 @@ const std::vector<Step>& EditingSteps() {
 }
 
 bool FieldShows(const Snapshot& s, int field, const std::string& text) {
-  const SettingField& place = kFields[field - 1];
+  const FieldLayout& place = kFields[field - 1];
   return s.Cells(place.row, place.column, place.width) == Padded(text, place.width);
 }
 

@@ -1,14 +1,9 @@
 // A file system held in memory: one directory (the current one) of ordinary files, with
-// descriptors, as the settings files see the host's. Shared by the unit tests, the fuzzers
-// and the whole-run tests, so that none of them touches a disk.
+// handles, as the settings files see the host's. Shared by the unit tests, the fuzzers and
+// the whole-run tests, so that none of them touches a disk. Its errors are std::errc's.
 #pragma once
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -17,16 +12,21 @@
 #include <vector>
 
 #include "settings/file_system.h"
+#ifdef _WIN32
+#include "platform/windows/file_names.h"
+#else
+#include "platform/posix/file_names.h"
+#endif
 
 namespace dezaridu {
 
 class MemoryFileSystem : public FileSystem {
  public:
   // The file `name` of the current directory holds `content`.
-  void Put(const std::string& name, std::string content, mode_t mode = 0644) {
+  void Put(const std::string& name, std::string content, std::uint32_t permissions = 0644) {
     auto node = std::make_shared<Node>();
     node->content = std::move(content);
-    node->mode = mode;
+    node->permissions = permissions;
     files_[name] = std::move(node);
   }
   // What the file `name` holds; nullopt when there is none.
@@ -41,7 +41,7 @@ class MemoryFileSystem : public FileSystem {
     for (const auto& entry : files_) names.push_back(entry.first);
     return names;
   }
-  // How many descriptors are open.
+  // How many handles are open.
   std::size_t OpenCount() const { return open_.size(); }
 
   // Every read hands over at most `bytes` (0: as many as asked for).
@@ -49,178 +49,210 @@ class MemoryFileSystem : public FileSystem {
   // Files describe themselves as character devices of no length.
   void SetCharacterDevices(bool devices) { devices_ = devices; }
   // Files claim this length instead of their own (a file that changes while it is read).
-  void SetClaimedLength(std::optional<off_t> length) { claimedLength_ = length; }
+  void SetClaimedLength(std::optional<std::uint64_t> length) { claimedLength_ = length; }
+  // From the `nth` description of an open file on (0: the first), files describe themselves
+  // as FIFOs, as a file replaced by one between two steps would.
+  void TurnIntoFifoAt(int nth) { fifoFrom_ = nth; }
 
-  int Open(const std::string& path, int flags, mode_t mode) override {
+  std::error_code Open(const std::string& path, const OpenOptions& options,
+                       FileHandle* file) override {
     if (IsDirectory(path)) {
-      if ((flags & O_ACCMODE) != O_RDONLY) return Fail(EISDIR);
-      return Remember({nullptr, flags, 0});
+      if (options.access != Access::Read) return Fail(std::errc::is_a_directory);
+      return Remember({nullptr, options.access, 0}, file);
     }
-    if (path.find('/') != std::string::npos) return Fail(ENOENT);
-    if ((flags & O_DIRECTORY) != 0) return Fail(files_.count(path) ? ENOTDIR : ENOENT);
+    if (path.find('/') != std::string::npos) return Fail(std::errc::no_such_file_or_directory);
+    if (options.directory) {
+      return Fail(files_.count(path) ? std::errc::not_a_directory
+                                     : std::errc::no_such_file_or_directory);
+    }
     auto it = files_.find(path);
     if (it == files_.end()) {
-      if ((flags & O_CREAT) == 0) return Fail(ENOENT);
-      Put(path, "", mode & 07777);
+      if (options.creation == Creation::Existing) {
+        return Fail(std::errc::no_such_file_or_directory);
+      }
+      Put(path, "", options.permissions & 07777);
       it = files_.find(path);
-    } else if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
-      return Fail(EEXIST);
+    } else if (options.creation == Creation::New) {
+      return Fail(std::errc::file_exists);
     }
-    if ((flags & O_TRUNC) != 0 && (flags & O_ACCMODE) != O_RDONLY) it->second->content.clear();
-    return Remember({it->second, flags, 0});
+    return Remember({it->second, options.access, 0}, file);
   }
-  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override {
-    const Descriptor* dir = Find(directory);
-    if (dir == nullptr) return Fail(EBADF);
-    if (dir->node != nullptr) return Fail(ENOTDIR);
-    return Open(name, flags, mode);
+  std::error_code OpenAt(FileHandle directory, const std::string& name, const OpenOptions& options,
+                         FileHandle* file) override {
+    const Handle* dir = Find(directory);
+    if (dir == nullptr) return Fail(std::errc::bad_file_descriptor);
+    if (dir->node != nullptr) return Fail(std::errc::not_a_directory);
+    return Open(name, options, file);
   }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    Descriptor* d = Find(fd);
-    if (d == nullptr || !Readable(*d)) return Fail(EBADF);
-    const ssize_t n = Pread(fd, buffer, size, d->offset);
-    if (n > 0) d->offset += n;
-    return n;
+  std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override {
+    Handle* h = Find(file);
+    if (h == nullptr || !Readable(*h)) return Fail(std::errc::bad_file_descriptor);
+    const std::error_code error = ReadAt(file, buffer, size, h->offset, got);
+    if (!error) h->offset += *got;
+    return error;
   }
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    Descriptor* d = Find(fd);
-    if (d == nullptr || !Writable(*d)) return Fail(EBADF);
-    const ssize_t n = Pwrite(fd, data, size, d->offset);
-    if (n > 0) d->offset += n;
-    return n;
+  std::error_code Write(FileHandle file, const void* data, std::size_t size,
+                        std::size_t* put) override {
+    Handle* h = Find(file);
+    if (h == nullptr || !Writable(*h)) return Fail(std::errc::bad_file_descriptor);
+    const std::error_code error = WriteAt(file, data, size, h->offset, put);
+    if (!error) h->offset += *put;
+    return error;
   }
-  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override {
-    const Descriptor* d = Find(fd);
-    if (d == nullptr || !Readable(*d)) return Fail(EBADF);
-    if (d->node == nullptr) return Fail(EISDIR);
-    const std::string& content = d->node->content;
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override {
+    const Handle* h = Find(file);
+    if (h == nullptr || !Readable(*h)) return Fail(std::errc::bad_file_descriptor);
+    if (h->node == nullptr) return Fail(std::errc::is_a_directory);
+    const std::string& content = h->node->content;
     const auto at = static_cast<size_t>(offset);
     size_t n = at < content.size() ? std::min(size, content.size() - at) : 0;
     if (readSize_ != 0) n = std::min(n, readSize_);
     if (n > 0) std::memcpy(buffer, content.data() + at, n);
-    return static_cast<ssize_t>(n);
+    *got = n;
+    return {};
   }
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    const Descriptor* d = Find(fd);
-    if (d == nullptr || !Writable(*d)) return Fail(EBADF);
-    std::string& content = d->node->content;
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override {
+    const Handle* h = Find(file);
+    if (h == nullptr || !Writable(*h)) return Fail(std::errc::bad_file_descriptor);
+    std::string& content = h->node->content;
     const auto at = static_cast<size_t>(offset);
     if (content.size() < at + size) content.resize(at + size);
     if (size > 0) std::memcpy(content.data() + at, data, size);
-    return static_cast<ssize_t>(size);
+    *put = size;
+    return {};
   }
-  int Fallocate(int fd, off_t) override { return Find(fd) ? 0 : Fail(EBADF); }
-  int ClearNonBlocking(int fd) override { return Find(fd) ? 0 : Fail(EBADF); }
-  int Fsync(int fd) override { return Find(fd) ? 0 : Fail(EBADF); }
-  int Ftruncate(int fd, off_t length) override {
-    const Descriptor* d = Find(fd);
-    if (d == nullptr || !Writable(*d)) return Fail(EBADF);
-    d->node->content.resize(static_cast<size_t>(length));
-    return 0;
+  std::error_code Reserve(FileHandle file, std::uint64_t) override { return Known(file); }
+  std::error_code SetBlocking(FileHandle file) override { return Known(file); }
+  std::error_code Sync(FileHandle file) override { return Known(file); }
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override {
+    const Handle* h = Find(file);
+    if (h == nullptr || !Writable(*h)) return Fail(std::errc::bad_file_descriptor);
+    h->node->content.resize(static_cast<size_t>(length));
+    return {};
   }
-  int Close(int fd) override { return open_.erase(fd) == 1 ? 0 : Fail(EBADF); }
-  int Fstat(int fd, struct stat* info) override {
-    const Descriptor* d = Find(fd);
-    if (d == nullptr) return Fail(EBADF);
-    return Describe(d->node.get(), info);
+  std::error_code Close(FileHandle file) override {
+    return open_.erase(file.value()) == 1 ? std::error_code()
+                                          : Fail(std::errc::bad_file_descriptor);
   }
-  int Stat(const std::string& path, struct stat* info) override { return Lstat(path, info); }
-  int Lstat(const std::string& path, struct stat* info) override {
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    const Handle* h = Find(file);
+    if (h == nullptr) return Fail(std::errc::bad_file_descriptor);
+    const bool fifo = fifoFrom_ >= 0 && descriptions_++ >= fifoFrom_;
+    Describe(h->node.get(), info);
+    if (fifo && h->node != nullptr) info->kind = FileKind::Fifo;
+    return {};
+  }
+  std::error_code Stat(const std::string& path, FileInfo* info) override {
+    return StatLink(path, info);
+  }
+  std::error_code StatLink(const std::string& path, FileInfo* info) override {
     if (IsDirectory(path)) return Describe(nullptr, info);
     const auto it = files_.find(path);
-    return it == files_.end() ? Fail(ENOENT) : Describe(it->second.get(), info);
+    return it == files_.end() ? Fail(std::errc::no_such_file_or_directory)
+                              : Describe(it->second.get(), info);
   }
-  int ReadLink(const std::string& path, std::string*) override {
-    return Fail(IsDirectory(path) || files_.count(path) ? EINVAL : ENOENT);
+  std::error_code ReadLink(const std::string& path, std::string*) override {
+    return Fail(IsDirectory(path) || files_.count(path) ? std::errc::invalid_argument
+                                                        : std::errc::no_such_file_or_directory);
   }
-  int Fchmod(int fd, mode_t mode) override {
-    const Descriptor* d = Find(fd);
-    if (d == nullptr || d->node == nullptr) return Fail(EBADF);
-    d->node->mode = mode & 07777;
-    return 0;
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override {
+    const Handle* h = Find(file);
+    if (h == nullptr || h->node == nullptr) return Fail(std::errc::bad_file_descriptor);
+    h->node->permissions = permissions & 07777;
+    return {};
   }
-  int Fchown(int fd, uid_t, gid_t) override { return Find(fd) ? 0 : Fail(EBADF); }
-  int RenameAt(int directory, const std::string& from, const std::string& to) override {
-    if (Find(directory) == nullptr) return Fail(EBADF);
+  std::error_code SetOwner(FileHandle file, std::uint32_t, std::uint32_t) override {
+    return Known(file);
+  }
+  std::error_code RenameAt(FileHandle directory, const std::string& from,
+                           const std::string& to) override {
+    if (Find(directory) == nullptr) return Fail(std::errc::bad_file_descriptor);
     const auto it = files_.find(from);
-    if (it == files_.end()) return Fail(ENOENT);
+    if (it == files_.end()) return Fail(std::errc::no_such_file_or_directory);
     auto node = it->second;
     files_.erase(it);
     files_[to] = std::move(node);
-    return 0;
+    return {};
   }
-  int UnlinkAt(int directory, const std::string& name) override {
-    if (Find(directory) == nullptr) return Fail(EBADF);
-    return files_.erase(name) == 1 ? 0 : Fail(ENOENT);
+  std::error_code UnlinkAt(FileHandle directory, const std::string& name) override {
+    if (Find(directory) == nullptr) return Fail(std::errc::bad_file_descriptor);
+    return files_.erase(name) == 1 ? std::error_code() : Fail(std::errc::no_such_file_or_directory);
   }
-  int ListAttributes(int fd, std::vector<std::string>* names) override {
-    if (Find(fd) == nullptr) return Fail(EBADF);
+  std::error_code ListAttributes(FileHandle file, std::vector<std::string>* names) override {
+    if (Find(file) == nullptr) return Fail(std::errc::bad_file_descriptor);
     names->clear();
-    return 0;
+    return {};
   }
-  int GetAttribute(int, const std::string&, std::string*) override { return Fail(ENODATA); }
-  int SetAttribute(int, const std::string&, const std::string&) override { return Fail(ENOTSUP); }
-  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
-    if (!IsDirectory(path)) return Fail(ENOENT);
+  std::error_code GetAttribute(FileHandle, const std::string&, std::string*) override {
+    return Fail(std::errc::no_message_available);
+  }
+  std::error_code SetAttribute(FileHandle, const std::string&, const std::string&) override {
+    return Fail(std::errc::not_supported);
+  }
+  std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+    if (!IsDirectory(path)) return Fail(std::errc::no_such_file_or_directory);
     *names = Names();
-    return 0;
+    return {};
   }
+  // The host's own names.
+  const HostNames& NameRules() const override { return HostFileNames(); }
 
  private:
   struct Node {
     std::string content;
-    mode_t mode = 0644;
+    std::uint32_t permissions = 0644;
   };
-  struct Descriptor {
+  struct Handle {
     std::shared_ptr<Node> node;  // null: the directory
-    int flags;
-    off_t offset;
+    Access access;
+    std::uint64_t offset;
   };
 
-  static int Fail(int error) {
-    errno = error;
-    return -1;
-  }
+  static std::error_code Fail(std::errc error) { return std::make_error_code(error); }
   static bool IsDirectory(const std::string& path) { return path.empty() || path == "."; }
-  static bool Readable(const Descriptor& d) { return (d.flags & O_ACCMODE) != O_WRONLY; }
-  static bool Writable(const Descriptor& d) {
-    return d.node != nullptr && (d.flags & O_ACCMODE) != O_RDONLY;
-  }
+  static bool Readable(const Handle& h) { return h.access != Access::Write; }
+  static bool Writable(const Handle& h) { return h.node != nullptr && h.access != Access::Read; }
 
-  int Remember(Descriptor descriptor) {
-    const int fd = next_++;
-    open_[fd] = std::move(descriptor);
-    return fd;
+  std::error_code Remember(Handle handle, FileHandle* file) {
+    const std::intptr_t value = next_++;
+    open_[value] = std::move(handle);
+    *file = FileHandle(value);
+    return {};
   }
-  Descriptor* Find(int fd) {
-    const auto it = open_.find(fd);
+  Handle* Find(FileHandle file) {
+    const auto it = open_.find(file.value());
     return it == open_.end() ? nullptr : &it->second;
   }
+  std::error_code Known(FileHandle file) {
+    return Find(file) != nullptr ? std::error_code() : Fail(std::errc::bad_file_descriptor);
+  }
 
-  int Describe(const Node* node, struct stat* info) const {
+  std::error_code Describe(const Node* node, FileInfo* info) const {
+    // The owner is whoever asks: a new file never differs from an old one in it.
     *info = {};
-#ifndef _WIN32
-    info->st_uid = geteuid();
-    info->st_gid = getegid();
-#endif
     if (node == nullptr) {
-      info->st_mode = S_IFDIR | 0755;
-      info->st_nlink = 2;
-      return 0;
+      info->kind = FileKind::Directory;
+      info->permissions = 0755;
+      info->links = 2;
+      return {};
     }
-    info->st_nlink = 1;
-    info->st_mode = (devices_ ? S_IFCHR : S_IFREG) | node->mode;
-    info->st_size =
-        devices_ ? 0 : claimedLength_.value_or(static_cast<off_t>(node->content.size()));
-    return 0;
+    info->links = 1;
+    info->kind = devices_ ? FileKind::CharacterDevice : FileKind::Regular;
+    info->permissions = node->permissions;
+    info->size = devices_ ? 0 : claimedLength_.value_or(node->content.size());
+    return {};
   }
 
   std::map<std::string, std::shared_ptr<Node>> files_;
-  std::map<int, Descriptor> open_;
-  int next_ = 3;
+  std::map<std::intptr_t, Handle> open_;
+  std::intptr_t next_ = 3;
   std::size_t readSize_ = 0;
   bool devices_ = false;
-  std::optional<off_t> claimedLength_;
+  std::optional<std::uint64_t> claimedLength_;
+  int fifoFrom_ = -1;  // none
+  int descriptions_ = 0;
 };
 
 }  // namespace dezaridu

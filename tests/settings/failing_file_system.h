@@ -5,11 +5,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_errors.h"
 #include "platform/posix/file_system.h"
 #include "settings/file_system.h"
 
@@ -20,19 +20,19 @@ enum class Call {
   OpenAt,
   Read,
   Write,
-  Pread,
-  Pwrite,
-  Fallocate,
-  ClearNonBlocking,
-  Fsync,
-  Ftruncate,
+  ReadAt,
+  WriteAt,
+  Reserve,
+  SetBlocking,
+  Sync,
+  Truncate,
   Close,
-  Fstat,
+  StatOpen,
   Stat,
-  Lstat,
+  StatLink,
   ReadLink,
-  Fchmod,
-  Fchown,
+  SetPermissions,
+  SetOwner,
   RenameAt,
   UnlinkAt,
   ListAttributes,
@@ -47,10 +47,10 @@ enum class Kill { Before, After };
 
 class FailingFileSystem : public FileSystem {
  public:
-  // Calls of `call` on a path holding `pathPart` fail with `error`, after `skip` of them
-  // have gone through, `times` times (-1: every time). Calls on a descriptor match the path
-  // it was opened with; calls relative to a directory match the directory's path joined
-  // with the name. Gives the fault's number for fired().
+  // Calls of `call` on a path holding `pathPart` fail with the host's errno value `error`,
+  // after `skip` of them have gone through, `times` times (-1: every time). Calls on a handle
+  // match the path it was opened with; calls relative to a directory match the directory's
+  // path joined with the name. Gives the fault's number for fired().
   size_t FailOn(Call call, int error, std::string pathPart = "", int skip = 0, int times = -1) {
     faults_.push_back({call, error, std::move(pathPart), skip, times, false, Kill::Before});
     return faults_.size() - 1;
@@ -70,92 +70,108 @@ class FailingFileSystem : public FileSystem {
   int failed() const { return failed_; }
   int fired(size_t fault) const { return faults_[fault].fired; }
 
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    const int fd = Run(Call::Open, path, [&] { return real_.Open(path, flags, mode); });
-    Remember(fd, path);
-    return fd;
+  std::error_code Open(const std::string& path, const OpenOptions& options,
+                       FileHandle* file) override {
+    const std::error_code error =
+        Run(Call::Open, path, [&] { return real_.Open(path, options, file); });
+    Remember(error, *file, path);
+    return error;
   }
-  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override {
+  std::error_code OpenAt(FileHandle directory, const std::string& name, const OpenOptions& options,
+                         FileHandle* file) override {
     const std::string path = Join(directory, name);
-    const int fd =
-        Run(Call::OpenAt, path, [&] { return real_.OpenAt(directory, name, flags, mode); });
-    Remember(fd, path);
-    return fd;
+    const std::error_code error =
+        Run(Call::OpenAt, path, [&] { return real_.OpenAt(directory, name, options, file); });
+    Remember(error, *file, path);
+    return error;
   }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    return Run(Call::Read, PathOf(fd), [&] { return real_.Read(fd, buffer, size); });
+  std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override {
+    return Run(Call::Read, PathOf(file), [&] { return real_.Read(file, buffer, size, got); });
   }
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    return Run(Call::Write, PathOf(fd), [&] { return real_.Write(fd, data, Limited(size)); });
+  std::error_code Write(FileHandle file, const void* data, std::size_t size,
+                        std::size_t* put) override {
+    return Run(Call::Write, PathOf(file),
+               [&] { return real_.Write(file, data, Limited(size), put); });
   }
-  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override {
-    return Run(Call::Pread, PathOf(fd), [&] { return real_.Pread(fd, buffer, size, offset); });
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override {
+    return Run(Call::ReadAt, PathOf(file),
+               [&] { return real_.ReadAt(file, buffer, size, offset, got); });
   }
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    return Run(Call::Pwrite, PathOf(fd),
-               [&] { return real_.Pwrite(fd, data, Limited(size), offset); });
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override {
+    return Run(Call::WriteAt, PathOf(file),
+               [&] { return real_.WriteAt(file, data, Limited(size), offset, put); });
   }
-  int Fallocate(int fd, off_t length) override {
-    return Run(Call::Fallocate, PathOf(fd), [&] { return real_.Fallocate(fd, length); });
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override {
+    return Run(Call::Reserve, PathOf(file), [&] { return real_.Reserve(file, length); });
   }
-  int ClearNonBlocking(int fd) override {
-    return Run(Call::ClearNonBlocking, PathOf(fd), [&] { return real_.ClearNonBlocking(fd); });
+  std::error_code SetBlocking(FileHandle file) override {
+    return Run(Call::SetBlocking, PathOf(file), [&] { return real_.SetBlocking(file); });
   }
-  int Fsync(int fd) override {
-    return Run(Call::Fsync, PathOf(fd), [&] { return real_.Fsync(fd); });
+  std::error_code Sync(FileHandle file) override {
+    return Run(Call::Sync, PathOf(file), [&] { return real_.Sync(file); });
   }
-  int Ftruncate(int fd, off_t length) override {
-    return Run(Call::Ftruncate, PathOf(fd), [&] { return real_.Ftruncate(fd, length); });
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override {
+    return Run(Call::Truncate, PathOf(file), [&] { return real_.Truncate(file, length); });
   }
-  int Close(int fd) override {
-    const std::string path = PathOf(fd);
-    paths_.erase(fd);
-    // A failed close still releases the descriptor, as on the host.
-    int result = 0;
-    const int failed = Run(Call::Close, path, [&] {
-      result = real_.Close(fd);
-      return 0;
+  std::error_code Close(FileHandle file) override {
+    const std::string path = PathOf(file);
+    paths_.erase(file.value());
+    // A failed close still releases the handle, as on the host.
+    std::error_code result;
+    const std::error_code failed = Run(Call::Close, path, [&] {
+      result = real_.Close(file);
+      return std::error_code();
     });
-    return failed != 0 ? -1 : result;
+    return failed ? failed : result;
   }
-  int Fstat(int fd, struct stat* info) override {
-    return Run(Call::Fstat, PathOf(fd), [&] { return real_.Fstat(fd, info); });
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    return Run(Call::StatOpen, PathOf(file), [&] { return real_.StatOpen(file, info); });
   }
-  int Stat(const std::string& path, struct stat* info) override {
+  std::error_code Stat(const std::string& path, FileInfo* info) override {
     return Run(Call::Stat, path, [&] { return real_.Stat(path, info); });
   }
-  int Lstat(const std::string& path, struct stat* info) override {
-    return Run(Call::Lstat, path, [&] { return real_.Lstat(path, info); });
+  std::error_code StatLink(const std::string& path, FileInfo* info) override {
+    return Run(Call::StatLink, path, [&] { return real_.StatLink(path, info); });
   }
-  int ReadLink(const std::string& path, std::string* target) override {
+  std::error_code ReadLink(const std::string& path, std::string* target) override {
     return Run(Call::ReadLink, path, [&] { return real_.ReadLink(path, target); });
   }
-  int Fchmod(int fd, mode_t mode) override {
-    return Run(Call::Fchmod, PathOf(fd), [&] { return real_.Fchmod(fd, mode); });
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override {
+    return Run(Call::SetPermissions, PathOf(file),
+               [&] { return real_.SetPermissions(file, permissions); });
   }
-  int Fchown(int fd, uid_t owner, gid_t group) override {
-    return Run(Call::Fchown, PathOf(fd), [&] { return real_.Fchown(fd, owner, group); });
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
+    return Run(Call::SetOwner, PathOf(file), [&] { return real_.SetOwner(file, owner, group); });
   }
-  int RenameAt(int directory, const std::string& from, const std::string& to) override {
+  std::error_code RenameAt(FileHandle directory, const std::string& from,
+                           const std::string& to) override {
     return Run(Call::RenameAt, Join(directory, to),
                [&] { return real_.RenameAt(directory, from, to); });
   }
-  int UnlinkAt(int directory, const std::string& name) override {
+  std::error_code UnlinkAt(FileHandle directory, const std::string& name) override {
     return Run(Call::UnlinkAt, Join(directory, name),
                [&] { return real_.UnlinkAt(directory, name); });
   }
-  int ListAttributes(int fd, std::vector<std::string>* names) override {
-    return Run(Call::ListAttributes, PathOf(fd), [&] { return real_.ListAttributes(fd, names); });
+  std::error_code ListAttributes(FileHandle file, std::vector<std::string>* names) override {
+    return Run(Call::ListAttributes, PathOf(file),
+               [&] { return real_.ListAttributes(file, names); });
   }
-  int GetAttribute(int fd, const std::string& name, std::string* value) override {
-    return Run(Call::GetAttribute, PathOf(fd), [&] { return real_.GetAttribute(fd, name, value); });
+  std::error_code GetAttribute(FileHandle file, const std::string& name,
+                               std::string* value) override {
+    return Run(Call::GetAttribute, PathOf(file),
+               [&] { return real_.GetAttribute(file, name, value); });
   }
-  int SetAttribute(int fd, const std::string& name, const std::string& value) override {
-    return Run(Call::SetAttribute, PathOf(fd), [&] { return real_.SetAttribute(fd, name, value); });
+  std::error_code SetAttribute(FileHandle file, const std::string& name,
+                               const std::string& value) override {
+    return Run(Call::SetAttribute, PathOf(file),
+               [&] { return real_.SetAttribute(file, name, value); });
   }
-  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+  std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return Run(Call::ListDirectory, path, [&] { return real_.ListDirectory(path, names); });
   }
+  const HostNames& NameRules() const override { return real_.NameRules(); }
 
  private:
   struct Fault {
@@ -185,33 +201,32 @@ class FailingFileSystem : public FileSystem {
   }
 
   template <typename Real>
-  auto Run(Call call, const std::string& path, Real real) -> decltype(real()) {
+  std::error_code Run(Call call, const std::string& path, Real real) {
     const Fault* fault = Match(call, path);
     if (fault == nullptr) return real();
     if (fault->kill && fault->when == Kill::Before) kill(getpid(), SIGKILL);
     if (!fault->kill) {
       ++failed_;
       if (call == Call::Close) real();
-      errno = fault->error;
-      return -1;
+      return PosixError(fault->error);
     }
-    const auto result = real();
+    const std::error_code result = real();
     kill(getpid(), SIGKILL);
     return result;
   }
 
-  void Remember(int fd, const std::string& path) {
-    if (fd < 0) return;
-    paths_[fd] = path;
+  void Remember(std::error_code error, FileHandle file, const std::string& path) {
+    if (error) return;
+    paths_[file.value()] = path;
     opened_.push_back(path);
   }
 
-  std::string PathOf(int fd) const {
-    const auto it = paths_.find(fd);
+  std::string PathOf(FileHandle file) const {
+    const auto it = paths_.find(file.value());
     return it == paths_.end() ? std::string() : it->second;
   }
 
-  std::string Join(int directory, const std::string& name) const {
+  std::string Join(FileHandle directory, const std::string& name) const {
     return PathOf(directory) + "/" + name;
   }
 
@@ -219,7 +234,7 @@ class FailingFileSystem : public FileSystem {
 
   PosixFileSystem real_;
   std::vector<Fault> faults_;
-  std::map<int, std::string> paths_;
+  std::map<std::intptr_t, std::string> paths_;
   std::vector<std::string> opened_;
   size_t writeLimit_ = static_cast<size_t>(-1);
   int failed_ = 0;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <string>
 
+#include "fakes/memory_file_system.h"
 #include "settings/failing_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
@@ -23,10 +24,10 @@ constexpr char kConfig[] = "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
 class TurnsIntoDirectory : public FailingFileSystem {
  public:
   explicit TurnsIntoDirectory(int nth) : nth_(nth) {}
-  int Fstat(int fd, struct stat* info) override {
-    const int result = FailingFileSystem::Fstat(fd, info);
-    if (result == 0 && calls_++ >= nth_) info->st_mode = S_IFDIR | 0755;
-    return result;
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    const std::error_code error = FailingFileSystem::StatOpen(file, info);
+    if (!error && calls_++ >= nth_) info->kind = FileKind::Directory;
+    return error;
   }
 
  private:
@@ -46,16 +47,16 @@ TEST(FailingPlaces, EachLoadAndOpenForWritingPlaceIsRaisedWithItsMessage) {
     int number;
     FailingPlace place;
   } kCases[] = {
-      {"probe: take the length", Operation::Load, Call::Fstat, 0, EIO, kDeviceIoError,
+      {"probe: take the length", Operation::Load, Call::StatOpen, 0, EIO, kDeviceIoError,
        kPlaceProbeLength},
       {"probe: close", Operation::Load, Call::Close, 0, EIO, kDeviceIoError, kPlaceProbeClose},
       {"read: open", Operation::Load, Call::Open, 1, EACCES, kPathFileAccessError, kPlaceReadOpen},
-      {"read: take the length", Operation::Load, Call::Fstat, 1, EIO, kDeviceIoError,
+      {"read: take the length", Operation::Load, Call::StatOpen, 1, EIO, kDeviceIoError,
        kPlaceReadLength},
       {"read: a line", Operation::Load, Call::Read, 0, EIO, kDeviceIoError, kPlaceReadLine},
       {"read: close", Operation::Load, Call::Close, 1, EIO, kDeviceIoError, kPlaceReadClose},
       {"write: open", Operation::Save, Call::Open, 0, EIO, kDeviceIoError, kPlaceWriteOpen},
-      {"write: take the file's status", Operation::Save, Call::Fstat, 0, EIO, kDeviceIoError,
+      {"write: take the file's status", Operation::Save, Call::StatOpen, 0, EIO, kDeviceIoError,
        kPlaceWriteFileStatus},
   };
   for (const auto& c : kCases) {
@@ -87,6 +88,20 @@ TEST(FailingPlaces, ReadingWhatBecameADirectory) {
   const Outcome outcome = RunCatching([&] { LoadConfigFile(dir / "MG.CFG", record, fs); });
   EXPECT_EQ(outcome.number, kPathFileAccessError);
   EXPECT_EQ(outcome.place, kPlaceReadDirectory);
+}
+
+// The file the probe found is a FIFO by the time it is opened for reading: it cannot hold
+// the lines, and nothing of it is read.
+TEST(FailingPlaces, ReadingWhatBecameAFifo) {
+  MemoryFileSystem fs;
+  fs.Put("MG.CFG", kConfig);
+  fs.TurnIntoFifoAt(1);
+  SettingsRecord record;
+  const Outcome outcome = RunCatching([&] { LoadConfigFile("MG.CFG", record, fs); });
+  EXPECT_EQ(outcome.number, kDeviceUnavailable);
+  EXPECT_EQ(outcome.place, kPlaceReadNotAFile);
+  EXPECT_EQ(record.bbsName, "");
+  EXPECT_EQ(fs.OpenCount(), 0u);
 }
 
 // A symbolic link to the file, whose target cannot be read, fails before anything is

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "platform/posix/file_errors.h"
 #include "settings/failing_file_system.h"
 #include "settings/failing_places.h"
 #include "settings/scratch.h"
@@ -59,7 +60,7 @@ TEST(FileErrorNumber, MapsHostErrorsToTheMessagesOfEachStep) {
       {W, EINVAL, kTooManyFiles},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(FileErrorNumber(c.step, c.error), c.number)
+    EXPECT_EQ(FileErrorNumber(c.step, PosixError(c.error)), c.number)
         << "step " << static_cast<int>(c.step) << " errno " << c.error;
   }
 }
@@ -89,7 +90,7 @@ TEST(ProbeFile, TriesLessAccessAfterARefusalOnly) {
       EXPECT_EQ(outcome.number, 0) << c.error;
       EXPECT_EQ(length, 5u) << c.error;
     } else {
-      EXPECT_EQ(outcome.number, FileErrorNumber(FileStep::Probe, c.error)) << c.error;
+      EXPECT_EQ(outcome.number, FileErrorNumber(FileStep::Probe, PosixError(c.error))) << c.error;
       EXPECT_EQ(outcome.place, kPlaceProbeOpen) << c.error;
     }
   }

@@ -70,7 +70,7 @@ TEST(InterruptedCalls, AreMadeAgainUnlessTheRunShouldEnd) {
       {"save open, asked to end", true, Call::Open, true, Ending::Normally},
       {"save write, asked to end", true, Call::Write, true, Ending::Normally},
       {"save rename, asked to end", true, Call::RenameAt, true, Ending::Normally},
-      {"save flush, asked to end", true, Call::Fsync, true, Ending::Normally},
+      {"save flush, asked to end", true, Call::Sync, true, Ending::Normally},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -109,7 +109,7 @@ TEST(OpenFile, FatalErrorsLeaveNoFileOpen) {
       RunCatching([&] { LoadConfigFile(dir / "SHORT.CFG", record, RealFileSystem()); }).number,
       kInputPastEndOfFile);
   FailingFileSystem fs;
-  fs.FailOn(Call::Fsync, EIO);
+  fs.FailOn(Call::Sync, EIO);
   EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", record, fs); }).number,
             kDeviceIoError);
   EXPECT_EQ(OpenDescriptors(), before);

@@ -278,7 +278,7 @@ TEST(SafeSave, DirectoryThatCannotBeFlushedIsNoFailure) {
   ScratchDir dir;
   WriteBytes(dir / "MG.CFG", kOldContent);
   FailingFileSystem fs;
-  const size_t fault = fs.FailOn(Call::Fsync, EINVAL, dir.Path(), 1);
+  const size_t fault = fs.FailOn(Call::Sync, EINVAL, dir.Path(), 1);
   EXPECT_EQ(RunCatching([&] { SaveConfigFile(dir / "MG.CFG", NewSettings(), fs); }).number, 0);
   EXPECT_EQ(fs.fired(fault), 1);
   EXPECT_EQ(ReadBytes(dir / "MG.CFG"), kNewContent);

@@ -1,11 +1,11 @@
 // Windows' file calls behind the seam. Each call is made once; nothing on Windows is
-// interrupted by a signal, so no call ever fails with EINTR.
+// interrupted by a signal, so no call is ever interrupted. A handle is the address of the
+// file's WindowsFile, made by the open and freed by the close.
 #include "platform/windows/file_system.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "console/glyphs.h"
-#include "settings/file_errors.h"
-#include "settings/file_names.h"
+#include "platform/windows/file_errors.h"
+#include "platform/windows/file_names.h"
 
 namespace dezaridu {
 namespace {
@@ -26,12 +26,18 @@ constexpr size_t kMaxTransfer = 1u << 30;
 // meanwhile, as on POSIX.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-int Fail(DWORD code) {
-  errno = WindowsError(code);
-  return -1;
-}
+// An open file, or a directory, which is only opened to name files in it.
+struct WindowsFile {
+  HANDLE handle;     // none for a directory
+  std::string path;  // as given, in code page 437
+  bool readable;
+};
 
-int FailLast() { return Fail(GetLastError()); }
+WindowsFile& FileOf(FileHandle file) { return *reinterpret_cast<WindowsFile*>(file.value()); }
+
+std::error_code Fail(DWORD code) { return WindowsError(code); }
+
+std::error_code FailLast() { return Fail(GetLastError()); }
 
 // The room UnlinkAt puts a name together in: the longest path Windows takes.
 constexpr std::size_t kUnlinkRoom = 32768;
@@ -70,14 +76,13 @@ bool HasDriveLetter(const std::wstring& path) {
          ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
 }
 
-// False, with errno set, when the path names a drive that does not exist. Windows itself
+// ERROR_INVALID_DRIVE when the path names a drive that does not exist. Windows itself
 // reports that as a missing path, which would read "Path not found".
-bool DriveExists(const std::wstring& path) {
-  if (!HasDriveLetter(path)) return true;
+std::error_code CheckDrive(const std::wstring& path) {
+  if (!HasDriveLetter(path)) return {};
   const wchar_t root[] = {path[0], L':', L'\\', 0};
-  if (GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) return true;
-  Fail(ERROR_INVALID_DRIVE);
-  return false;
+  if (GetDriveTypeW(root) != DRIVE_NO_ROOT_DIR) return {};
+  return Fail(ERROR_INVALID_DRIVE);
 }
 
 // The full path of `path`, which the replace needs (it is given relative ones); `path`
@@ -104,7 +109,8 @@ bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, s
     }
     return true;
   };
-  if (!directory.empty() && (!put(directory) || !put(PathSeparatorAfter(directory)))) {
+  if (!directory.empty() &&
+      (!put(directory) || !put(HostFileNames().PathSeparatorAfter(directory)))) {
     return false;
   }
   if (!put(name)) return false;
@@ -112,82 +118,74 @@ bool JoinWide(std::string_view directory, std::string_view name, wchar_t* out, s
   return true;
 }
 
-// The stat(2) description of a file or directory. Windows has no owner ids in this sense
-// (0 for both, so the save never changes them) and no mode bits but read-only.
-void Describe(DWORD attributes, std::uint64_t size, DWORD links, struct stat* info) {
+// The description of a file or directory. Windows has no owner ids in this sense (0 for
+// both, so the save never changes them) and no permission bits but read-only.
+void Describe(DWORD attributes, std::uint64_t size, DWORD links, FileInfo* info) {
   *info = {};
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    info->st_mode = S_IFDIR | 0777;
+    info->kind = FileKind::Directory;
+    info->permissions = 0777;
   } else {
-    info->st_mode = S_IFREG | ((attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666);
+    info->permissions = (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
   }
-  info->st_size = static_cast<off_t>(size);
-  info->st_nlink = static_cast<decltype(info->st_nlink)>(std::min<DWORD>(links, 0x7FFF));
+  info->size = size;
+  info->links = links;
 }
 
 std::uint64_t Join64(DWORD high, DWORD low) {
   return (static_cast<std::uint64_t>(high) << 32) | low;
 }
 
-OVERLAPPED At(off_t offset) {
+OVERLAPPED At(std::uint64_t where) {
   OVERLAPPED at{};
-  const auto where = static_cast<std::uint64_t>(offset);
   at.Offset = static_cast<DWORD>(where & 0xFFFFFFFF);
   at.OffsetHigh = static_cast<DWORD>(where >> 32);
   return at;
 }
 
+// Notes a file opened as `handle`: the new WindowsFile's address in `*file`.
+std::error_code Opened(HANDLE handle, std::string path, bool readable, FileHandle* file) {
+  auto* opened = new WindowsFile{handle, std::move(path), readable};
+  *file = FileHandle(reinterpret_cast<std::intptr_t>(opened));
+  return {};
+}
+
 }  // namespace
 
-int WindowsFileSystem::Add(Entry entry) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const int fd = next_++;
-  open_.emplace(fd, std::move(entry));
-  return fd;
-}
-
-const WindowsFileSystem::Entry* WindowsFileSystem::Find(int fd) {
-  const std::lock_guard<std::mutex> lock(mutex_);
-  const auto it = open_.find(fd);
-  if (it == open_.end()) {
-    errno = EBADF;
-    return nullptr;
-  }
-  return &it->second;
-}
-
-int WindowsFileSystem::Open(const std::string& path, int flags, mode_t) {
+std::error_code WindowsFileSystem::Open(const std::string& path, const OpenOptions& options,
+                                        FileHandle* file) {
   const std::wstring wide = Wide(path.empty() ? "." : path);
-  if (!DriveExists(wide)) return -1;
-  if ((flags & (O_DIRECTORY | O_PATH)) != 0) {
+  if (const std::error_code error = CheckDrive(wide)) return error;
+  if (options.directory) {
     // Files are made and replaced by their names on Windows: the directory is only
     // checked and remembered.
     const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return FailLast();
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Fail(ERROR_DIRECTORY);
-    return Add({nullptr, path, false});
+    return Opened(nullptr, path, false, file);
   }
   DWORD access = 0;
-  switch (flags & O_ACCMODE) {
-    case O_WRONLY:
+  switch (options.access) {
+    case Access::Write:
       access = GENERIC_WRITE;
       break;
-    case O_RDWR:
+    case Access::ReadWrite:
       access = GENERIC_READ | GENERIC_WRITE;
       break;
-    default:
+    case Access::Read:
       access = GENERIC_READ;
       break;
   }
   DWORD disposition = OPEN_EXISTING;
-  if ((flags & O_CREAT) != 0) {
-    if ((flags & O_EXCL) != 0) {
+  switch (options.creation) {
+    case Creation::Existing:
+      break;
+    case Creation::IfMissing:
+      disposition = OPEN_ALWAYS;
+      break;
+    case Creation::New:
       disposition = CREATE_NEW;
-    } else {
-      disposition = (flags & O_TRUNC) != 0 ? CREATE_ALWAYS : OPEN_ALWAYS;
-    }
-  } else if ((flags & O_TRUNC) != 0) {
-    disposition = TRUNCATE_EXISTING;
+      break;
   }
   // Windows refuses to write a read-only file itself; asked here first, so that it is
   // refused the same way for every user (wine run as root would let root write it).
@@ -203,10 +201,9 @@ int WindowsFileSystem::Open(const std::string& path, int flags, mode_t) {
                               FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return FailLast();
   const bool made = disposition == CREATE_NEW ||
-                    (disposition != OPEN_EXISTING && disposition != TRUNCATE_EXISTING &&
-                     GetLastError() != ERROR_ALREADY_EXISTS);
+                    (disposition == OPEN_ALWAYS && GetLastError() != ERROR_ALREADY_EXISTS);
   try {
-    return Add({handle, path, (access & GENERIC_READ) != 0});
+    return Opened(handle, path, (access & GENERIC_READ) != 0, file);
   } catch (...) {
     // No memory to note the open file: it is closed again, and a file made just now is
     // removed, so that nothing is left behind that nobody knows of.
@@ -216,181 +213,166 @@ int WindowsFileSystem::Open(const std::string& path, int flags, mode_t) {
   }
 }
 
-int WindowsFileSystem::OpenAt(int directory, const std::string& name, int flags, mode_t mode) {
-  const Entry* entry = Find(directory);
-  if (entry == nullptr) return -1;
-  return Open(JoinPath(entry->path, name), flags, mode);
+std::error_code WindowsFileSystem::OpenAt(FileHandle directory, const std::string& name,
+                                          const OpenOptions& options, FileHandle* file) {
+  return Open(HostFileNames().JoinPath(FileOf(directory).path, name), options, file);
 }
 
-ssize_t WindowsFileSystem::Read(int fd, void* buffer, size_t size) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
-  DWORD got = 0;
-  if (!ReadFile(entry->handle, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
+std::error_code WindowsFileSystem::Read(FileHandle file, void* buffer, std::size_t size,
+                                        std::size_t* got) {
+  DWORD n = 0;
+  if (!ReadFile(FileOf(file).handle, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
                 nullptr)) {
     const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-    return Fail(error);
+    if (error != ERROR_HANDLE_EOF && error != ERROR_BROKEN_PIPE) return Fail(error);
+    n = 0;
   }
-  return static_cast<ssize_t>(got);
+  *got = n;
+  return {};
 }
 
-ssize_t WindowsFileSystem::Write(int fd, const void* data, size_t size) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
-  DWORD put = 0;
-  if (!WriteFile(entry->handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &put,
+std::error_code WindowsFileSystem::Write(FileHandle file, const void* data, std::size_t size,
+                                         std::size_t* put) {
+  DWORD n = 0;
+  if (!WriteFile(FileOf(file).handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
                  nullptr)) {
     return FailLast();
   }
-  return static_cast<ssize_t>(put);
+  *put = n;
+  return {};
 }
 
-ssize_t WindowsFileSystem::Pread(int fd, void* buffer, size_t size, off_t offset) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
+std::error_code WindowsFileSystem::ReadAt(FileHandle file, void* buffer, std::size_t size,
+                                          std::uint64_t offset, std::size_t* got) {
+  const WindowsFile& open = FileOf(file);
   // Not open for reading: the answer POSIX gives, which tells the save there is nothing
   // to read back.
-  if (!entry->readable) {
-    errno = EBADF;
-    return -1;
-  }
+  if (!open.readable) return std::make_error_code(std::errc::bad_file_descriptor);
   OVERLAPPED at = At(offset);
-  DWORD got = 0;
-  if (!ReadFile(entry->handle, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &got,
-                &at)) {
+  DWORD n = 0;
+  if (!ReadFile(open.handle, buffer, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n, &at)) {
     const DWORD error = GetLastError();
-    if (error == ERROR_HANDLE_EOF) return 0;
-    return Fail(error);
+    if (error != ERROR_HANDLE_EOF) return Fail(error);
+    n = 0;
   }
-  return static_cast<ssize_t>(got);
+  *got = n;
+  return {};
 }
 
-ssize_t WindowsFileSystem::Pwrite(int fd, const void* data, size_t size, off_t offset) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
+std::error_code WindowsFileSystem::WriteAt(FileHandle file, const void* data, std::size_t size,
+                                           std::uint64_t offset, std::size_t* put) {
   OVERLAPPED at = At(offset);
-  DWORD put = 0;
-  if (!WriteFile(entry->handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &put,
+  DWORD n = 0;
+  if (!WriteFile(FileOf(file).handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &n,
                  &at)) {
     return FailLast();
   }
-  return static_cast<ssize_t>(put);
+  *put = n;
+  return {};
 }
 
-int WindowsFileSystem::Fallocate(int fd, off_t length) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
+std::error_code WindowsFileSystem::Reserve(FileHandle file, std::uint64_t length) {
+  HANDLE handle = FileOf(file).handle;
   // Setting an allocation below the file's length would cut the file: only ever grow it.
   FILE_STANDARD_INFO standard{};
-  if (!GetFileInformationByHandleEx(entry->handle, FileStandardInfo, &standard, sizeof standard)) {
+  if (!GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard)) {
     return FailLast();
   }
-  if (length <= std::max(standard.AllocationSize.QuadPart, standard.EndOfFile.QuadPart)) return 0;
+  const auto reserved = static_cast<std::uint64_t>(
+      std::max(standard.AllocationSize.QuadPart, standard.EndOfFile.QuadPart));
+  if (length <= reserved) return {};
   FILE_ALLOCATION_INFO allocation{};
-  allocation.AllocationSize.QuadPart = length;
-  if (SetFileInformationByHandle(entry->handle, FileAllocationInfo, &allocation,
-                                 sizeof allocation)) {
-    return 0;
+  allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(length);
+  if (SetFileInformationByHandle(handle, FileAllocationInfo, &allocation, sizeof allocation)) {
+    return {};
   }
   const DWORD error = GetLastError();
   // A file system that cannot reserve room answers as POSIX's do; the write finds out.
   if (error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
       error == ERROR_INVALID_PARAMETER || error == ERROR_CALL_NOT_IMPLEMENTED) {
-    errno = EOPNOTSUPP;
-    return -1;
+    return std::make_error_code(std::errc::operation_not_supported);
   }
   return Fail(error);
 }
 
 // Nothing on Windows' file system waits (no FIFOs among its files).
-int WindowsFileSystem::ClearNonBlocking(int fd) { return Find(fd) == nullptr ? -1 : 0; }
+std::error_code WindowsFileSystem::SetBlocking(FileHandle) { return {}; }
 
-int WindowsFileSystem::Fsync(int fd) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
+std::error_code WindowsFileSystem::Sync(FileHandle file) {
+  HANDLE handle = FileOf(file).handle;
   // A directory's entries are made durable by the replace itself.
-  if (entry->handle == nullptr) return 0;
-  if (FlushFileBuffers(entry->handle)) return 0;
+  if (handle == nullptr) return {};
+  if (FlushFileBuffers(handle)) return {};
   const DWORD error = GetLastError();
   // What cannot be flushed answers as on POSIX: there is nothing to flush.
   if (error == ERROR_INVALID_FUNCTION || error == ERROR_INVALID_HANDLE) {
-    errno = EINVAL;
-    return -1;
+    return std::make_error_code(std::errc::invalid_argument);
   }
   return Fail(error);
 }
 
-int WindowsFileSystem::Ftruncate(int fd, off_t length) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
+std::error_code WindowsFileSystem::Truncate(FileHandle file, std::uint64_t length) {
   FILE_END_OF_FILE_INFO end{};
-  end.EndOfFile.QuadPart = length;
-  if (!SetFileInformationByHandle(entry->handle, FileEndOfFileInfo, &end, sizeof end)) {
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(length);
+  if (!SetFileInformationByHandle(FileOf(file).handle, FileEndOfFileInfo, &end, sizeof end)) {
     return FailLast();
   }
-  return 0;
+  return {};
 }
 
-int WindowsFileSystem::Close(int fd) {
-  HANDLE handle = nullptr;
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    const auto it = open_.find(fd);
-    if (it == open_.end()) {
-      errno = EBADF;
-      return -1;
-    }
-    handle = it->second.handle;
-    open_.erase(it);
-  }
+std::error_code WindowsFileSystem::Close(FileHandle file) {
+  WindowsFile* open = &FileOf(file);
+  HANDLE handle = open->handle;
+  delete open;
   if (handle != nullptr && !CloseHandle(handle)) return FailLast();
-  return 0;
+  return {};
 }
 
-int WindowsFileSystem::Fstat(int fd, struct stat* info) {
-  const Entry* entry = Find(fd);
-  if (entry == nullptr) return -1;
-  if (entry->handle == nullptr) return Stat(entry->path, info);
-  BY_HANDLE_FILE_INFORMATION file{};
-  if (!GetFileInformationByHandle(entry->handle, &file)) return FailLast();
-  Describe(file.dwFileAttributes, Join64(file.nFileSizeHigh, file.nFileSizeLow),
-           file.nNumberOfLinks, info);
-  return 0;
+std::error_code WindowsFileSystem::StatOpen(FileHandle file, FileInfo* info) {
+  const WindowsFile& open = FileOf(file);
+  if (open.handle == nullptr) return Stat(open.path, info);
+  BY_HANDLE_FILE_INFORMATION found{};
+  if (!GetFileInformationByHandle(open.handle, &found)) return FailLast();
+  Describe(found.dwFileAttributes, Join64(found.nFileSizeHigh, found.nFileSizeLow),
+           found.nNumberOfLinks, info);
+  return {};
 }
 
-int WindowsFileSystem::Stat(const std::string& path, struct stat* info) {
+std::error_code WindowsFileSystem::Stat(const std::string& path, FileInfo* info) {
   const std::wstring wide = Wide(path.empty() ? "." : path);
-  if (!DriveExists(wide)) return -1;
+  if (const std::error_code error = CheckDrive(wide)) return error;
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) return FailLast();
   Describe(data.dwFileAttributes, Join64(data.nFileSizeHigh, data.nFileSizeLow), 1, info);
-  return 0;
+  return {};
 }
 
 // A symbolic link describes itself, so that the save replaces the file it names and the
 // link stays a link. (Stat, too, describes a link's own entry; it is only asked about
 // directories and drives, where a link to a directory says it is one.)
-int WindowsFileSystem::Lstat(const std::string& path, struct stat* info) {
-  if (Stat(path, info) != 0) return -1;
+std::error_code WindowsFileSystem::StatLink(const std::string& path, FileInfo* info) {
+  if (const std::error_code error = Stat(path, info)) return error;
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    return 0;
+    return {};
   }
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(wide.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return 0;
+  if (search == INVALID_HANDLE_VALUE) return {};
   FindClose(search);
-  if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) info->st_mode = S_IFLNK | 0777;
-  return 0;
+  if (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK) {
+    info->kind = FileKind::Link;
+    info->permissions = 0777;
+  }
+  return {};
 }
 
 // The full path of the file a link finally names, as Windows resolves it.
-int WindowsFileSystem::ReadLink(const std::string& path, std::string* target) {
+std::error_code WindowsFileSystem::ReadLink(const std::string& path, std::string* target) {
   const std::wstring wide = Wide(path);
-  if (!DriveExists(wide)) return -1;
+  if (const std::error_code error = CheckDrive(wide)) return error;
   HANDLE file = CreateFileW(wide.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return FailLast();
@@ -413,22 +395,22 @@ int WindowsFileSystem::ReadLink(const std::string& path, std::string* target) {
     resolved = resolved.substr(4);
   }
   *target = Narrow(resolved.c_str());
-  return 0;
+  return {};
 }
 
-// The only mode bit Windows has is read-only, and a file open for writing is not read-only;
-// the replace keeps the old file's attributes itself.
-int WindowsFileSystem::Fchmod(int fd, mode_t) { return Find(fd) == nullptr ? -1 : 0; }
+// The only permission bit Windows has is read-only, and a file open for writing is not
+// read-only; the replace keeps the old file's attributes itself.
+std::error_code WindowsFileSystem::SetPermissions(FileHandle, std::uint32_t) { return {}; }
 
 // Owner ids are 0 for every file here, so the save never asks to change them; the replace
 // keeps the old file's owner and access list itself.
-int WindowsFileSystem::Fchown(int fd, uid_t, gid_t) { return Find(fd) == nullptr ? -1 : 0; }
+std::error_code WindowsFileSystem::SetOwner(FileHandle, std::uint32_t, std::uint32_t) { return {}; }
 
-int WindowsFileSystem::RenameAt(int directory, const std::string& from, const std::string& to) {
-  const Entry* entry = Find(directory);
-  if (entry == nullptr) return -1;
-  const std::wstring source = FullPath(Wide(JoinPath(entry->path, from)));
-  const std::wstring target = FullPath(Wide(JoinPath(entry->path, to)));
+std::error_code WindowsFileSystem::RenameAt(FileHandle directory, const std::string& from,
+                                            const std::string& to) {
+  const std::string& in = FileOf(directory).path;
+  const std::wstring source = FullPath(Wide(HostFileNames().JoinPath(in, from)));
+  const std::wstring target = FullPath(Wide(HostFileNames().JoinPath(in, to)));
   // The old file's attributes first on the new one, so that either holds them whatever
   // happens (wine's replace does not carry them over; Windows' does as well). Read-only
   // stays out: the old file is not read-only, it was opened for writing.
@@ -443,7 +425,7 @@ int WindowsFileSystem::RenameAt(int directory, const std::string& from, const st
   // list, owner and streams.
   if (ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr)) {
-    return 0;
+    return {};
   }
   const DWORD error = GetLastError();
   // No old file any more (FILE_NOT_FOUND), or it was taken away but the new file could not
@@ -455,44 +437,40 @@ int WindowsFileSystem::RenameAt(int directory, const std::string& from, const st
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return FailLast();
   }
-  return 0;
+  return {};
 }
 
-int WindowsFileSystem::UnlinkAt(int directory, const std::string& name) {
-  const Entry* entry = Find(directory);
-  if (entry == nullptr) return -1;
+std::error_code WindowsFileSystem::UnlinkAt(FileHandle directory, const std::string& name) {
   // The save's clean-up removes its new file with this, also after memory ran out: the
   // name is put together in room of its own, and a name too long for that room is
   // refused rather than an exception thrown out of the clean-up.
   wchar_t path[kUnlinkRoom];
-  if (!JoinWide(entry->path, name, path, std::size(path))) {
-    errno = ENAMETOOLONG;
-    return -1;
+  if (!JoinWide(FileOf(directory).path, name, path, std::size(path))) {
+    return std::make_error_code(std::errc::filename_too_long);
   }
   if (!DeleteFileW(path)) return FailLast();
-  return 0;
+  return {};
 }
 
 // Windows keeps what extended attributes are on POSIX (streams, the access list) with the
 // file, and the replace carries them over itself: to the save there are none to copy.
-int WindowsFileSystem::ListAttributes(int, std::vector<std::string>*) {
-  errno = ENOTSUP;
-  return -1;
+std::error_code WindowsFileSystem::ListAttributes(FileHandle, std::vector<std::string>*) {
+  return std::make_error_code(std::errc::not_supported);
 }
 
-int WindowsFileSystem::GetAttribute(int, const std::string&, std::string*) {
-  errno = ENOTSUP;
-  return -1;
+std::error_code WindowsFileSystem::GetAttribute(FileHandle, const std::string&, std::string*) {
+  return std::make_error_code(std::errc::not_supported);
 }
 
-int WindowsFileSystem::SetAttribute(int, const std::string&, const std::string&) {
-  errno = ENOTSUP;
-  return -1;
+std::error_code WindowsFileSystem::SetAttribute(FileHandle, const std::string&,
+                                                const std::string&) {
+  return std::make_error_code(std::errc::not_supported);
 }
 
-int WindowsFileSystem::ListDirectory(const std::string& path, std::vector<std::string>* names) {
-  const std::wstring pattern = Wide(JoinPath(path.empty() ? "." : path, "*"));
-  if (!DriveExists(pattern)) return -1;
+std::error_code WindowsFileSystem::ListDirectory(const std::string& path,
+                                                 std::vector<std::string>* names) {
+  const std::wstring pattern = Wide(HostFileNames().JoinPath(path.empty() ? "." : path, "*"));
+  if (const std::error_code error = CheckDrive(pattern)) return error;
   WIN32_FIND_DATAW found{};
   HANDLE search = FindFirstFileW(pattern.c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return FailLast();
@@ -504,8 +482,10 @@ int WindowsFileSystem::ListDirectory(const std::string& path, std::vector<std::s
   const DWORD error = GetLastError();
   FindClose(search);
   if (error != ERROR_NO_MORE_FILES) return Fail(error);
-  return 0;
+  return {};
 }
+
+const HostNames& WindowsFileSystem::NameRules() const { return HostFileNames(); }
 
 FileSystem& RealFileSystem() {
   static WindowsFileSystem fs;

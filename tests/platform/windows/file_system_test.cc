@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "fakes/memory_file_system.h"
+#include "platform/windows/file_errors.h"
+#include "platform/windows/file_names.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
@@ -103,7 +105,7 @@ std::string ReadBytes(const std::string& name) {
 // The names in the current directory, sorted, separated by blanks.
 std::string ListNames() {
   std::vector<std::string> names;
-  EXPECT_EQ(RealFileSystem().ListDirectory("", &names), 0);
+  EXPECT_FALSE(RealFileSystem().ListDirectory("", &names));
   std::sort(names.begin(), names.end());
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "" : " ") + name;
@@ -320,20 +322,20 @@ TEST(WindowsFiles, NamesAreCodePage437) {
 TEST(WindowsFiles, AbsolutePathsAndWhereALinkLeads) {
   for (const char* name :
        {"\\BBS\\MG.CFG", "/BBS", "C:\\MG.CFG", "c:/MG.CFG", "\\\\HOST\\SHARE\\MG.CFG"}) {
-    EXPECT_TRUE(IsAbsolutePath(name)) << name;
+    EXPECT_TRUE(HostFileNames().IsAbsolutePath(name)) << name;
   }
   for (const char* name : {"MG.CFG", "BBS\\MG.CFG", "C:MG.CFG", "C:", ""}) {
-    EXPECT_FALSE(IsAbsolutePath(name)) << name;
+    EXPECT_FALSE(HostFileNames().IsAbsolutePath(name)) << name;
   }
   // What a link leads to is the full path Windows resolves; for a file that is no link,
   // its own (wine has no symbolic links of its own to try).
   TempDir dir;
   WriteBytes("MG.CFG", kSevenLines);
-  struct stat info {};
-  ASSERT_EQ(RealFileSystem().Lstat("MG.CFG", &info), 0);
-  EXPECT_TRUE(S_ISREG(info.st_mode));
+  FileInfo info;
+  ASSERT_FALSE(RealFileSystem().StatLink("MG.CFG", &info));
+  EXPECT_EQ(info.kind, FileKind::Regular);
   std::string target;
-  ASSERT_EQ(RealFileSystem().ReadLink("MG.CFG", &target), 0);
+  ASSERT_FALSE(RealFileSystem().ReadLink("MG.CFG", &target));
   EXPECT_EQ(target, CurrentDirectory() + "\\MG.CFG");
 }
 
@@ -373,9 +375,8 @@ TEST(WindowsFiles, DeviceNamesAreUnavailableDevicesAndOpenNothing) {
 class RefusingReplace : public WindowsFileSystem {
  public:
   explicit RefusingReplace(DWORD error) : error_(error) {}
-  int RenameAt(int, const std::string&, const std::string&) override {
-    errno = WindowsError(error_);
-    return -1;
+  std::error_code RenameAt(FileHandle, const std::string&, const std::string&) override {
+    return WindowsError(error_);
   }
 
  private:
@@ -405,78 +406,90 @@ class FailingCall : public FileSystem {
   int calls() const { return calls_; }
   int open() const { return open_; }
 
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    return Opened(Fails() ? -1 : real_.Open(path, flags, mode));
+  std::error_code Open(const std::string& path, const OpenOptions& options,
+                       FileHandle* file) override {
+    return Opened(Fails() ? Fail() : real_.Open(path, options, file));
   }
-  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override {
-    return Opened(Fails() ? -1 : real_.OpenAt(directory, name, flags, mode));
+  std::error_code OpenAt(FileHandle directory, const std::string& name, const OpenOptions& options,
+                         FileHandle* file) override {
+    return Opened(Fails() ? Fail() : real_.OpenAt(directory, name, options, file));
   }
-  int Close(int fd) override {
+  std::error_code Close(FileHandle file) override {
     const bool fails = Fails();
-    if (real_.Close(fd) == 0) --open_;
-    return fails ? Fail() : 0;
+    if (!real_.Close(file)) --open_;
+    return fails ? Fail() : std::error_code();
   }
-  ssize_t Read(int fd, void* buffer, size_t size) override {
-    return Fails() ? Fail() : real_.Read(fd, buffer, size);
+  std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override {
+    return Fails() ? Fail() : real_.Read(file, buffer, size, got);
   }
-  ssize_t Write(int fd, const void* data, size_t size) override {
-    return Fails() ? Fail() : real_.Write(fd, data, size);
+  std::error_code Write(FileHandle file, const void* data, std::size_t size,
+                        std::size_t* put) override {
+    return Fails() ? Fail() : real_.Write(file, data, size, put);
   }
-  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override {
-    return Fails() ? Fail() : real_.Pread(fd, buffer, size, offset);
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override {
+    return Fails() ? Fail() : real_.ReadAt(file, buffer, size, offset, got);
   }
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override {
-    return Fails() ? Fail() : real_.Pwrite(fd, data, size, offset);
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override {
+    return Fails() ? Fail() : real_.WriteAt(file, data, size, offset, put);
   }
-  int Fallocate(int fd, off_t length) override {
-    return Fails() ? Fail() : real_.Fallocate(fd, length);
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override {
+    return Fails() ? Fail() : real_.Reserve(file, length);
   }
-  int Fsync(int fd) override { return Fails() ? Fail() : real_.Fsync(fd); }
-  int Ftruncate(int fd, off_t length) override {
-    return Fails() ? Fail() : real_.Ftruncate(fd, length);
+  std::error_code Sync(FileHandle file) override { return Fails() ? Fail() : real_.Sync(file); }
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override {
+    return Fails() ? Fail() : real_.Truncate(file, length);
   }
-  int Fstat(int fd, struct stat* info) override { return Fails() ? Fail() : real_.Fstat(fd, info); }
-  int Stat(const std::string& path, struct stat* info) override {
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override {
+    return Fails() ? Fail() : real_.StatOpen(file, info);
+  }
+  std::error_code Stat(const std::string& path, FileInfo* info) override {
     return Fails() ? Fail() : real_.Stat(path, info);
   }
-  int Lstat(const std::string& path, struct stat* info) override {
-    return Fails() ? Fail() : real_.Lstat(path, info);
+  std::error_code StatLink(const std::string& path, FileInfo* info) override {
+    return Fails() ? Fail() : real_.StatLink(path, info);
   }
-  int Fchmod(int fd, mode_t mode) override { return Fails() ? Fail() : real_.Fchmod(fd, mode); }
-  int RenameAt(int directory, const std::string& from, const std::string& to) override {
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override {
+    return Fails() ? Fail() : real_.SetPermissions(file, permissions);
+  }
+  std::error_code RenameAt(FileHandle directory, const std::string& from,
+                           const std::string& to) override {
     return Fails() ? Fail() : real_.RenameAt(directory, from, to);
   }
-  int UnlinkAt(int directory, const std::string& name) override {
+  std::error_code UnlinkAt(FileHandle directory, const std::string& name) override {
     return Fails() ? Fail() : real_.UnlinkAt(directory, name);
   }
-  int ListAttributes(int fd, std::vector<std::string>* names) override {
-    return Fails() ? Fail() : real_.ListAttributes(fd, names);
+  std::error_code ListAttributes(FileHandle file, std::vector<std::string>* names) override {
+    return Fails() ? Fail() : real_.ListAttributes(file, names);
   }
-  int ClearNonBlocking(int fd) override { return real_.ClearNonBlocking(fd); }
-  int ReadLink(const std::string& path, std::string* target) override {
+  std::error_code SetBlocking(FileHandle file) override { return real_.SetBlocking(file); }
+  std::error_code ReadLink(const std::string& path, std::string* target) override {
     return real_.ReadLink(path, target);
   }
-  int Fchown(int fd, uid_t owner, gid_t group) override { return real_.Fchown(fd, owner, group); }
-  int GetAttribute(int fd, const std::string& name, std::string* value) override {
-    return real_.GetAttribute(fd, name, value);
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override {
+    return real_.SetOwner(file, owner, group);
   }
-  int SetAttribute(int fd, const std::string& name, const std::string& value) override {
-    return real_.SetAttribute(fd, name, value);
+  std::error_code GetAttribute(FileHandle file, const std::string& name,
+                               std::string* value) override {
+    return real_.GetAttribute(file, name, value);
   }
-  int ListDirectory(const std::string& path, std::vector<std::string>* names) override {
+  std::error_code SetAttribute(FileHandle file, const std::string& name,
+                               const std::string& value) override {
+    return real_.SetAttribute(file, name, value);
+  }
+  std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override {
     return real_.ListDirectory(path, names);
   }
+  const HostNames& NameRules() const override { return real_.NameRules(); }
   bool ReplacesOpenFiles() const override { return real_.ReplacesOpenFiles(); }
 
  private:
   bool Fails() { return ++calls_ == failing_; }
-  int Fail() {
-    errno = WindowsError(error_);
-    return -1;
-  }
-  int Opened(int fd) {
-    if (fd >= 0) ++open_;
-    return fd;
+  std::error_code Fail() { return WindowsError(error_); }
+  std::error_code Opened(std::error_code error) {
+    if (!error) ++open_;
+    return error;
   }
 
   WindowsFileSystem real_;
@@ -572,8 +585,8 @@ TEST(WindowsFiles, GetLastErrorTableGivesEachStepItsMessage) {
   for (const auto& c : kCases) {
     EXPECT_EQ(FileErrorNumber(c.step, WindowsError(c.error)), c.number) << c.error;
   }
-  // The errno values the common code gives itself keep their own meaning here.
-  EXPECT_EQ(FileErrorNumber(T, ENOSPC), kDiskFull);
+  // The conditions the common code gives itself keep their own meaning here.
+  EXPECT_EQ(FileErrorNumber(T, std::make_error_code(std::errc::no_space_on_device)), kDiskFull);
   EXPECT_EQ(FileErrorNumber(T, WindowsError(ENOSPC)), kPathFileAccessError);
 
   for (const DWORD refusal : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION,

@@ -1,11 +1,12 @@
-// From the host's error numbers to the messages the operator sees.
+// From the errors of the FileSystem seam to the messages the operator sees.
 //
-// A host error travels through the FileSystem seam in errno. On POSIX that is errno itself.
-// On Windows it is the GetLastError code lifted above every errno value (WindowsError), so
-// that the errno values the common code itself gives (ENOSPC for a write that took nothing)
-// and those the Windows file system answers for what has no meaning there (ENOTSUP for
-// extended attributes) keep their meaning; each kind has its own table.
+// An error carries its category. The conditions of C++'s std::errc (the errno names every
+// host's C library shares) have one table here; a host's own errors (platform/) come with a
+// category of their own that holds its table, and they mean something here only through it.
 #pragma once
+
+#include <span>
+#include <system_error>
 
 #include "support/fatal_error.h"
 
@@ -16,32 +17,54 @@ namespace dezaridu {
 // no closer match reads differently in each column too.
 enum class FileStep { Probe, OpenRead, OpenWrite, Transfer };
 
-#ifdef _WIN32
-constexpr int kWindowsErrorBase = 0x10000000;
-// The seam's error number for Windows error `code` (GetLastError).
-constexpr int WindowsError(unsigned long code) {
-  return kWindowsErrorBase | static_cast<int>(code & 0x0FFFFFFF);
-}
-#endif
+// What an error means in each step: the error number (fatal_error.h) of its message.
+struct FileErrorMeaning {
+  int probe;
+  int openRead;
+  int openWrite;
+  int transfer;  // reading, writing, flushing, closing, renaming
+  // The host refused this access to this file: another access (less of it, or another way
+  // of saving) may still be let through.
+  bool refusal = false;
+};
+
+// A row of a host's table: what its error `error` means.
+struct HostErrorRow {
+  int error;
+  FileErrorMeaning meaning;
+};
+
+// The category of a host's errors, with its own table. Its errors may also be equivalent
+// to conditions of std::errc (equivalent(), default_error_condition()): those the common
+// logic branches on, and those that have no row of the host's own.
+class HostErrorCategory : public std::error_category {
+ public:
+  constexpr explicit HostErrorCategory(std::span<const HostErrorRow> rows) : rows_(rows) {}
+
+  // The meaning of host error `value`; null when the host has no row for it.
+  const FileErrorMeaning* Meaning(int value) const noexcept;
+
+ private:
+  std::span<const HostErrorRow> rows_;
+};
 
 // The host-neutral names of the conditions the common logic branches on.
-// The file itself is missing (its directory is there): ENOENT, ERROR_FILE_NOT_FOUND.
-bool IsMissingFile(int error);
-// A directory of the path is missing or is no directory: ENOENT, ENOTDIR,
-// ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_DIRECTORY.
-bool IsMissingPath(int error);
-// A file that was to be made new exists already: EEXIST, ERROR_FILE_EXISTS.
-bool IsExistingFile(int error);
+// The file itself is missing (its directory is there).
+bool IsMissingFile(std::error_code error);
+// A directory of the path is missing or is no directory.
+bool IsMissingPath(std::error_code error);
+// A file that was to be made new exists already.
+bool IsExistingFile(std::error_code error);
 
-// The error number (fatal_error.h) for host error `error` during `step`.
-int FileErrorNumber(FileStep step, int error);
+// The error number (fatal_error.h) for `error` during `step`.
+int FileErrorNumber(FileStep step, std::error_code error);
 
 // True when `error` says the host refused this access to the file (permissions, a
 // write-protected medium, a file in use or locked): a step with another access to try
 // (less of it, or saving in place) tries it.
-bool IsAccessRefusal(int error);
+bool IsAccessRefusal(std::error_code error);
 
-// Ends the run with the message for host error `error` during `step`, at `place`.
-[[noreturn]] void FailFileStep(FileStep step, int error, FailingPlace place);
+// Ends the run with the message for `error` during `step`, at `place`.
+[[noreturn]] void FailFileStep(FileStep step, std::error_code error, FailingPlace place);
 
 }  // namespace dezaridu

@@ -1,9 +1,9 @@
-// System calls that a signal interrupts (EINTR). SIGTERM and SIGHUP interrupt a call that
-// waits, so the run can end while it is stuck opening or reading a file; a save that is
-// making progress is let finish, so a half-made save never stands.
+// System calls that a signal interrupts (std::errc::interrupted). SIGTERM and SIGHUP
+// interrupt a call that waits, so the run can end while it is stuck opening or reading a
+// file; a save that is making progress is let finish, so a half-made save never stands.
 #pragma once
 
-#include <cerrno>
+#include <system_error>
 
 #include "support/termination.h"
 
@@ -16,12 +16,12 @@ enum class OnInterrupt {
   Retry,
 };
 
-// Makes `call` (returning -1 with errno set on failure) until it is not interrupted.
+// Makes `call` (returning a std::error_code) until it is not interrupted.
 template <typename Call>
-auto RetryInterrupted(OnInterrupt mode, Call call) {
+std::error_code RetryInterrupted(OnInterrupt mode, Call call) {
   for (;;) {
-    auto result = call();
-    if (result != -1 || errno != EINTR) return result;
+    const std::error_code error = call();
+    if (error != std::errc::interrupted) return error;
     if (mode == OnInterrupt::EndRunWhenAsked && TerminationRequested()) throw TerminationRaised{};
   }
 }

@@ -1,8 +1,6 @@
 // Putting the collected lines into the file at the close of a TextWriter.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 #include <string_view>
 
@@ -18,12 +16,12 @@ namespace dezaridu {
 // owner and access list); any failure leaves the old file whole. Devices, FIFOs, files with more
 // links, and files in directories that take no new file are rewritten in place. Closes `file`.
 // Failures report the places of the file of `role`.
-void StoreFileContent(FileSystem& fs, OpenFile& file, const struct stat& info,
+void StoreFileContent(FileSystem& fs, OpenFile& file, const FileInfo& info,
                       const std::string& target, std::string_view content, FileRole role);
 
 // Opens the existing file at `path` for writing, with read access too where we have it, so
 // that a save in place can keep the old bytes; never blocks (a FIFO without a reader opens
-// at once). The descriptor, or -1 with errno set.
-int OpenExistingForWriting(FileSystem& fs, const std::string& path);
+// at once). The handle in `*file`, or the error.
+std::error_code OpenExistingForWriting(FileSystem& fs, const std::string& path, FileHandle* file);
 
 }  // namespace dezaridu

@@ -3,8 +3,6 @@
 // passes through untouched.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,8 +15,8 @@ namespace dezaridu {
 
 // False for what cannot hold lines although it opens: a FIFO or a socket. Directories are
 // refused by the open steps; devices such as /dev/null are used as they are.
-inline bool CanHoldLines(const struct stat& info) {
-  return !S_ISFIFO(info.st_mode) && !S_ISSOCK(info.st_mode);
+inline bool CanHoldLines(const FileInfo& info) {
+  return info.kind != FileKind::Fifo && info.kind != FileKind::Socket;
 }
 
 // The length of the file `name` in bytes. A missing file is created empty; an existing one
@@ -70,12 +68,12 @@ class TextWriter {
   void Close();
 
  private:
-  TextWriter(FileSystem& fs, OpenFile file, const struct stat& info, std::string target,
+  TextWriter(FileSystem& fs, OpenFile file, const FileInfo& info, std::string target,
              FileRole role);
 
   FileSystem* fs_;
   OpenFile file_;
-  struct stat info_;
+  FileInfo info_;
   std::string target_;  // the path to replace: a symbolic link's final target
   FileRole role_;
   std::string content_;

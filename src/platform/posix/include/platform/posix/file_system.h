@@ -5,33 +5,43 @@
 
 namespace dezaridu {
 
-// The host's file system. A call interrupted by a signal fails with EINTR, as the host's
-// does; RetryInterrupted (interrupted.h) decides whether it is made again.
+// The host's file system: a handle is a descriptor, an error errno (PosixError). A call
+// interrupted by a signal fails with std::errc::interrupted, as the host's does;
+// RetryInterrupted (settings/interrupted.h) decides whether it is made again.
 class PosixFileSystem : public FileSystem {
  public:
-  int Open(const std::string& path, int flags, mode_t mode) override;
-  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override;
-  ssize_t Read(int fd, void* buffer, size_t size) override;
-  ssize_t Write(int fd, const void* data, size_t size) override;
-  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override;
-  int Fallocate(int fd, off_t length) override;
-  int ClearNonBlocking(int fd) override;
-  int Fsync(int fd) override;
-  int Ftruncate(int fd, off_t length) override;
-  int Close(int fd) override;
-  int Fstat(int fd, struct stat* info) override;
-  int Stat(const std::string& path, struct stat* info) override;
-  int Lstat(const std::string& path, struct stat* info) override;
-  int ReadLink(const std::string& path, std::string* target) override;
-  int Fchmod(int fd, mode_t mode) override;
-  int Fchown(int fd, uid_t owner, gid_t group) override;
-  int RenameAt(int directory, const std::string& from, const std::string& to) override;
-  int UnlinkAt(int directory, const std::string& name) override;
-  int ListAttributes(int fd, std::vector<std::string>* names) override;
-  int GetAttribute(int fd, const std::string& name, std::string* value) override;
-  int SetAttribute(int fd, const std::string& name, const std::string& value) override;
-  int ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  std::error_code Open(const std::string& path, const OpenOptions& options,
+                       FileHandle* file) override;
+  std::error_code OpenAt(FileHandle directory, const std::string& name, const OpenOptions& options,
+                         FileHandle* file) override;
+  std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override;
+  std::error_code Write(FileHandle file, const void* data, std::size_t size,
+                        std::size_t* put) override;
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override;
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override;
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override;
+  std::error_code SetBlocking(FileHandle file) override;
+  std::error_code Sync(FileHandle file) override;
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override;
+  std::error_code Close(FileHandle file) override;
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override;
+  std::error_code Stat(const std::string& path, FileInfo* info) override;
+  std::error_code StatLink(const std::string& path, FileInfo* info) override;
+  std::error_code ReadLink(const std::string& path, std::string* target) override;
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override;
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override;
+  std::error_code RenameAt(FileHandle directory, const std::string& from,
+                           const std::string& to) override;
+  std::error_code UnlinkAt(FileHandle directory, const std::string& name) override;
+  std::error_code ListAttributes(FileHandle file, std::vector<std::string>* names) override;
+  std::error_code GetAttribute(FileHandle file, const std::string& name,
+                               std::string* value) override;
+  std::error_code SetAttribute(FileHandle file, const std::string& name,
+                               const std::string& value) override;
+  std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  const HostNames& NameRules() const override;
 };
 
 // The one PosixFileSystem of the program (it holds no state).

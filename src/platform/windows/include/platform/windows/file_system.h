@@ -1,8 +1,6 @@
 // The host's file system behind the settings files' seam, on Windows.
 #pragma once
 
-#include <map>
-#include <mutex>
 #include <string>
 
 #include "settings/file_system.h"
@@ -12,55 +10,49 @@ namespace dezaridu {
 // Windows' files through Win32, binary always: the bytes are the game's own and nothing is
 // translated (the C run-time's text mode would turn CR LF into LF and stop at a Ctrl-Z).
 // Names are code page 437 bytes, turned into UTF-16 for Windows; `\` and `/` both separate.
-// A failing call sets errno to WindowsError(GetLastError()) (settings/file_errors.h); what
-// has no meaning on Windows answers as a POSIX host without it would. Every file is opened
-// sharing reading, writing and deletion with other programs, so that the editor never
-// keeps anyone else out of the game's files.
+// A failing call answers WindowsError(GetLastError()) (platform/windows/file_errors.h); what
+// has no meaning on Windows answers as a POSIX host without it would, with std::errc. Every
+// file is opened sharing reading, writing and deletion with other programs, so that the
+// editor never keeps anyone else out of the game's files.
 class WindowsFileSystem : public FileSystem {
  public:
-  int Open(const std::string& path, int flags, mode_t mode) override;
-  int OpenAt(int directory, const std::string& name, int flags, mode_t mode) override;
-  ssize_t Read(int fd, void* buffer, size_t size) override;
-  ssize_t Write(int fd, const void* data, size_t size) override;
-  ssize_t Pread(int fd, void* buffer, size_t size, off_t offset) override;
-  ssize_t Pwrite(int fd, const void* data, size_t size, off_t offset) override;
-  int Fallocate(int fd, off_t length) override;
-  int ClearNonBlocking(int fd) override;
-  int Fsync(int fd) override;
-  int Ftruncate(int fd, off_t length) override;
-  int Close(int fd) override;
-  int Fstat(int fd, struct stat* info) override;
-  int Stat(const std::string& path, struct stat* info) override;
-  int Lstat(const std::string& path, struct stat* info) override;
-  int ReadLink(const std::string& path, std::string* target) override;
-  int Fchmod(int fd, mode_t mode) override;
-  int Fchown(int fd, uid_t owner, gid_t group) override;
-  int RenameAt(int directory, const std::string& from, const std::string& to) override;
-  int UnlinkAt(int directory, const std::string& name) override;
-  int ListAttributes(int fd, std::vector<std::string>* names) override;
-  int GetAttribute(int fd, const std::string& name, std::string* value) override;
-  int SetAttribute(int fd, const std::string& name, const std::string& value) override;
-  int ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  std::error_code Open(const std::string& path, const OpenOptions& options,
+                       FileHandle* file) override;
+  std::error_code OpenAt(FileHandle directory, const std::string& name, const OpenOptions& options,
+                         FileHandle* file) override;
+  std::error_code Read(FileHandle file, void* buffer, std::size_t size, std::size_t* got) override;
+  std::error_code Write(FileHandle file, const void* data, std::size_t size,
+                        std::size_t* put) override;
+  std::error_code ReadAt(FileHandle file, void* buffer, std::size_t size, std::uint64_t offset,
+                         std::size_t* got) override;
+  std::error_code WriteAt(FileHandle file, const void* data, std::size_t size, std::uint64_t offset,
+                          std::size_t* put) override;
+  std::error_code Reserve(FileHandle file, std::uint64_t length) override;
+  std::error_code SetBlocking(FileHandle file) override;
+  std::error_code Sync(FileHandle file) override;
+  std::error_code Truncate(FileHandle file, std::uint64_t length) override;
+  std::error_code Close(FileHandle file) override;
+  std::error_code StatOpen(FileHandle file, FileInfo* info) override;
+  std::error_code Stat(const std::string& path, FileInfo* info) override;
+  std::error_code StatLink(const std::string& path, FileInfo* info) override;
+  std::error_code ReadLink(const std::string& path, std::string* target) override;
+  std::error_code SetPermissions(FileHandle file, std::uint32_t permissions) override;
+  std::error_code SetOwner(FileHandle file, std::uint32_t owner, std::uint32_t group) override;
+  std::error_code RenameAt(FileHandle directory, const std::string& from,
+                           const std::string& to) override;
+  std::error_code UnlinkAt(FileHandle directory, const std::string& name) override;
+  std::error_code ListAttributes(FileHandle file, std::vector<std::string>* names) override;
+  std::error_code GetAttribute(FileHandle file, const std::string& name,
+                               std::string* value) override;
+  std::error_code SetAttribute(FileHandle file, const std::string& name,
+                               const std::string& value) override;
+  std::error_code ListDirectory(const std::string& path, std::vector<std::string>* names) override;
+  const HostNames& NameRules() const override;
   // A file open here cannot be replaced: every handle on it is closed first.
   bool ReplacesOpenFiles() const override { return false; }
-
- private:
-  struct Entry {
-    void* handle;      // none for a directory, which is only opened to name files in it
-    std::string path;  // as given, in code page 437
-    bool readable;
-  };
-
-  int Add(Entry entry);
-  // The entry of `fd`, or null with errno set to EBADF.
-  const Entry* Find(int fd);
-
-  std::mutex mutex_;
-  std::map<int, Entry> open_;
-  int next_ = 3;
 };
 
-// The one WindowsFileSystem of the program.
+// The one WindowsFileSystem of the program (it holds no state).
 FileSystem& RealFileSystem();
 
 }  // namespace dezaridu
