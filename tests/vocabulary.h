@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "console/pc_keys.h"
 
@@ -70,5 +71,19 @@ inline constexpr char kCtrlF10[] = "\x1b[21;5~";
 inline constexpr char kAltR[] = "\x1br";
 inline constexpr char kAltO[] = "\x1bo";
 }  // namespace xterm
+
+// `text` filled with blanks to `width` (a longer text stays as it is): a value as the
+// fields give it back after Esc.
+inline std::string Padded(std::string text, std::size_t width) {
+  if (text.size() < width) text.resize(width, ' ');
+  return text;
+}
+
+// The bytes of a settings file holding `values`, each line ended by CR LF.
+inline std::string Lines(const std::vector<std::string>& values) {
+  std::string bytes;
+  for (const std::string& value : values) bytes += value + "\r\n";
+  return bytes;
+}
 
 }  // namespace dezaridu

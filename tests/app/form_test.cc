@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+
+#include "vocabulary.h"
 
 namespace dezaridu {
 namespace {
 
-std::string Padded(std::string text) {
-  text.resize(kScreenColumns, ' ');
-  return text;
-}
+std::string FullRow(std::string text) { return Padded(std::move(text), kScreenColumns); }
 
 TEST(DrawForm, EveryStaticTextStandsAtItsRowAndColumn) {
   ScreenBuffer screen;
@@ -46,7 +46,7 @@ TEST(DrawForm, EveryStaticTextStandsAtItsRowAndColumn) {
       "",
   };
   for (int row = 1; row <= kScreenRows; ++row) {
-    EXPECT_EQ(screen.RowText(row), Padded(kRows[row - 1])) << "row " << row;
+    EXPECT_EQ(screen.RowText(row), FullRow(kRows[row - 1])) << "row " << row;
     for (int column = 1; column <= kScreenColumns; ++column) {
       const Cell& cell = screen.At(row, column);
       ASSERT_EQ(cell.foreground, 15) << row << "," << column;
@@ -54,7 +54,7 @@ TEST(DrawForm, EveryStaticTextStandsAtItsRowAndColumn) {
     }
   }
   // Drawing the rule of row 22 ends with the cursor after column 80 and scrolls nothing.
-  EXPECT_EQ(screen.RowText(1), Padded(""));
+  EXPECT_EQ(screen.RowText(1), FullRow(""));
 }
 
 TEST(BuildFieldTable, BankruptFieldTakesTheFirstCharacterOnly) {

@@ -13,48 +13,20 @@
 #include "console/pc_keys.h"
 #include "console/screen_buffer.h"
 #include "fakes/memory_file_system.h"
+#include "fakes/scripted_keys.h"
 #include "support/program_end.h"
 #include "support/termination.h"
+#include "vocabulary.h"
 
 namespace dezaridu {
 namespace {
-
-// The keys of the script, one per wait; running out is the end of redirected input.
-class ScriptedKeys : public KeySource {
- public:
-  explicit ScriptedKeys(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
-  std::string PollKey() override {
-    if (keys_.empty()) throw InputExhausted{};
-    std::string key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
-
- private:
-  std::deque<std::string> keys_;
-};
 
 class NoDisplay : public Display {
  public:
   void Present() override {}
 };
 
-std::string Extended(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
-const std::string kEsc(1, static_cast<char>(pc::kEsc));
-const std::string kDown = Extended(pc::kDown);
-const std::string kCtrlF3(Extended(pc::CtrlF(3)));
-
-// The fields give back their texts filled with blanks to their widths.
-std::string Padded(std::string text, int width) {
-  if (static_cast<int>(text.size()) < width) text.resize(width, ' ');
-  return text;
-}
-
-std::string Lines(const std::vector<std::string>& values) {
-  std::string bytes;
-  for (const std::string& value : values) bytes += value + "\r\n";
-  return bytes;
-}
+using namespace pc_key;
 
 // Runs the editor on MG.CFG with `keys`; the exit status, or -1 when the run did not end
 // through the program's own end.

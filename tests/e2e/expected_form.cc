@@ -64,14 +64,4 @@ char32_t ShownGlyph(std::uint8_t byte) {
   return glyph == U'\u00A0' ? U' ' : glyph;
 }
 
-std::string Lines(const std::vector<std::string>& values) {
-  std::string out;
-  for (const std::string& value : values) out += value + "\r\n";
-  return out;
-}
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
 }  // namespace dezaridu::e2e

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "vocabulary.h"
+
 namespace dezaridu::e2e {
 
 constexpr int kFieldCount = 17;
@@ -41,11 +43,5 @@ ExpectedScreen ExpectedForm(const std::vector<std::string>& fieldTexts);
 
 // The glyph that shows `byte` on the form: NUL, the blank and 255 all show as a blank.
 char32_t ShownGlyph(std::uint8_t byte);
-
-// The configuration file's and the comments file's bytes: values ended by CR LF.
-std::string Lines(const std::vector<std::string>& values);
-
-// `text` filled with blanks to `width`.
-std::string Padded(const std::string& text, std::size_t width);
 
 }  // namespace dezaridu::e2e

@@ -16,6 +16,7 @@
 #include "e2e/screen_window.h"
 #include "e2e/tmux_window.h"
 #include "e2e/virtual_terminal.h"
+#include "vocabulary.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -44,11 +45,6 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 // Fields 1-17 of the form.
 constexpr const auto& kFields = kFormLayout;
-
-std::string Padded(std::string text, int width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // A few keys of each kind, and where the cursor stands and what a field shows after them.
 struct Step {

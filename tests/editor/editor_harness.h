@@ -14,6 +14,7 @@
 #include "console/key_source.h"
 #include "console/screen_buffer.h"
 #include "editor/field_editor.h"
+#include "fakes/scripted_keys.h"
 #include "vocabulary.h"
 
 namespace dezaridu {
@@ -22,35 +23,6 @@ using namespace pc_key;
 
 // Called just before key `index` is handed over; may change the screen.
 using BeforeKey = std::function<void(std::size_t index, ScreenBuffer& screen)>;
-
-// Plays `keys` in order. Running out means the editor wanted a key the test did not plan
-// for, so it throws and the test fails.
-class ScriptedKeys : public KeySource {
- public:
-  ScriptedKeys(ScreenBuffer& screen, std::vector<std::string> keys, BeforeKey beforeKey)
-      : screen_(screen), keys_(std::move(keys)), beforeKey_(std::move(beforeKey)) {}
-
-  std::string PollKey() override {
-    if (next_ == keys_.size()) throw std::runtime_error("the key script ran out");
-    // Every cycle starts with the cursor shown in the field colours.
-    EXPECT_TRUE(screen_.Cursor().visible) << "before key " << next_;
-    EXPECT_EQ(screen_.Colours().foreground, kFieldColours.foreground) << "before key " << next_;
-    EXPECT_EQ(screen_.Colours().background, kFieldColours.background) << "before key " << next_;
-    cursors.push_back(screen_.Cursor());
-    if (beforeKey_) beforeKey_(next_, screen_);
-    return keys_[next_++];
-  }
-
-  std::size_t KeysRead() const { return next_; }
-
-  std::vector<CursorState> cursors;  // as each key was asked for
-
- private:
-  ScreenBuffer& screen_;
-  std::vector<std::string> keys_;
-  BeforeKey beforeKey_;
-  std::size_t next_ = 0;
-};
 
 struct EditorRun {
   FieldTable fields;
@@ -62,16 +34,24 @@ struct EditorRun {
 };
 
 // Runs one call of EditFields on a screen cleared in white on blue, as the form leaves it.
+// Running out of keys means the editor wanted a key the test did not plan for: the
+// InputExhausted it throws fails the test.
 inline EditorRun Play(FieldTable fields, std::vector<std::string> keys, EditorState state = {},
                       BeforeKey beforeKey = {}) {
   EditorRun run{std::move(fields), std::move(state), ScreenBuffer(), 0, 0, {}};
   run.screen.SetColours(15, 1);
   run.screen.ClearScreen();
-  ScriptedKeys source(run.screen, std::move(keys), std::move(beforeKey));
+  ScriptedKeys source(std::move(keys), [&run, &beforeKey](std::size_t index) {
+    // Every cycle starts with the cursor shown in the field colours.
+    EXPECT_TRUE(run.screen.Cursor().visible) << "before key " << index;
+    EXPECT_EQ(run.screen.Colours().foreground, kFieldColours.foreground) << "before key " << index;
+    EXPECT_EQ(run.screen.Colours().background, kFieldColours.background) << "before key " << index;
+    run.cursors.push_back(run.screen.Cursor());
+    if (beforeKey) beforeKey(index, run.screen);
+  });
   EditFields(run.fields, run.state, run.screen, source);
   run.bells = run.screen.TakeBells();
   run.keysRead = source.KeysRead();
-  run.cursors = std::move(source.cursors);
   return run;
 }
 
