@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "e2e/cp437.h"
+#include "e2e/program_under_test.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -64,7 +65,7 @@ std::function<bool(const VirtualTerminal&)> CursorAt(int row, int column, Cursor
 
 SessionOptions EditorOptions(const ScratchDir& dir) {
   SessionOptions options;
-  options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+  options.argv = {EditorUnderTest(DEZARIDU_BINARY), "mg.cfg"};
   options.workingDirectory = dir.Path();
   return options;
 }
