@@ -7,11 +7,15 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-#ifdef _WIN32
+#include <ctime>
 
-// The settings build uses 64-bit file offsets (_FILE_OFFSET_BITS=64, set by its build):
-// struct stat must be the same in everything linked together.
+// Every build uses 64-bit file offsets and times, 32-bit hosts too (_FILE_OFFSET_BITS=64 and
+// _TIME_BITS=64, set by the build): a file past 2 GiB or dated after 2038 is one like any
+// other, and struct stat is the same in everything linked together.
 static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+static_assert(sizeof(time_t) == 8, "build with _TIME_BITS=64");
+
+#ifdef _WIN32
 
 // Windows files have no owner ids in this sense: its file system reports 0 for both, so
 // the save never has to change them (the replace keeps the old file's owner and access list).
