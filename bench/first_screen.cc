@@ -1,10 +1,13 @@
 // Time from the start of the editor to its first screen in a pseudo-terminal: the form
 // complete and the cursor in field 1, timed at the output that completed it. Prints the
-// median, the fastest and the slowest of N runs (first argument, 20 by default). Its
-// counterpart at a Windows console under wine is windows_first_screen.cc.
+// median, the fastest and the slowest of N runs (first argument, 20 by default) of the
+// editor built beside it, or of the command after N (a cross build under qemu-user:
+// scripts/bench-cross). Its counterpart at a Windows console under wine is
+// windows_first_screen.cc.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "e2e/key_scripts.h"
@@ -15,6 +18,9 @@
 int main(int argc, char** argv) {
   using namespace dezaridu::e2e;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+  std::vector<std::string> command = {DEZARIDU_BINARY};
+  if (argc > 2) command.assign(argv + 2, argv + argc);
+  command.push_back("mg.cfg");
   const KeyScript& sample = kKeyScripts.front();
   std::vector<double> milliseconds;
   for (int run = 0; run < runs; ++run) {
@@ -22,7 +28,7 @@ int main(int argc, char** argv) {
     dir.Write("MG.CFG", *sample.configBefore);
     dir.Write("MG.TXT", *sample.commentsBefore);
     SessionOptions options;
-    options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+    options.argv = command;
     options.workingDirectory = dir.Path();
     PtySession session(options);
     const bool shown = session.WaitFor([](const VirtualTerminal& t) {
