@@ -1,9 +1,10 @@
 // Time from the start of the editor to its first screen in a pseudo-terminal: the form
 // complete and the cursor in field 1, timed at the output that completed it. Prints the
-// median, the fastest and the slowest of N runs (first argument, 20 by default), and the
-// bytes of that first screen, for the terminal the second argument names (TERM,
-// xterm-256color in a UTF-8 locale by default; syncterm gets code page 437). Its
-// counterpart at a Windows console under wine is windows_first_screen.cc.
+// median, the fastest and the slowest of N runs (first argument, 20 by default) of the
+// editor built beside it, or of the command after N (a cross build under qemu-user:
+// scripts/bench-cross), and the bytes of that first screen, for the terminal that
+// DEZARIDU_BENCH_TERM names (TERM, xterm-256color in a UTF-8 locale by default; syncterm gets
+// code page 437). Its counterpart at a Windows console under wine is windows_first_screen.cc.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,11 @@
 int main(int argc, char** argv) {
   using namespace dezaridu::e2e;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  const std::string term = argc > 2 ? argv[2] : "xterm-256color";
+  std::vector<std::string> command = {DEZARIDU_BINARY};
+  if (argc > 2) command.assign(argv + 2, argv + argc);
+  command.push_back("mg.cfg");
+  const char* chosenTerm = std::getenv("DEZARIDU_BENCH_TERM");
+  const std::string term = chosenTerm ? chosenTerm : "xterm-256color";
   std::size_t bytes = 0;
   const KeyScript& sample = kKeyScripts.front();
   std::vector<double> milliseconds;
@@ -27,7 +32,7 @@ int main(int argc, char** argv) {
     dir.Write("MG.CFG", *sample.configBefore);
     dir.Write("MG.TXT", *sample.commentsBefore);
     SessionOptions options;
-    options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+    options.argv = command;
     options.workingDirectory = dir.Path();
     options.term = term;
     if (term == "syncterm") options.encoding = TerminalEncoding::Cp437;

@@ -9,10 +9,13 @@ add_subdirectory(${DEZARIDU_GOOGLETEST_SOURCE} ${CMAKE_CURRENT_BINARY_DIR}/googl
   EXCLUDE_FROM_ALL SYSTEM)
 
 # wine in a prefix of the build's own, never the user's ~/.wine: no display, no messages,
-# and no offer to install its .NET and browser engines.
+# and no offer to install its .NET and browser engines. Its server's directory (wine-XXXXXX,
+# which outlives the server for the prefix's next run) goes into the build too, not /tmp.
 set(wine_prefix ${PROJECT_BINARY_DIR}/wine-prefix)
-set(wine_environment WINEPREFIX=${wine_prefix} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
-  DISPLAY=)
+set(wine_temporary ${PROJECT_BINARY_DIR}/wine-tmp)
+file(MAKE_DIRECTORY ${wine_temporary})
+set(wine_environment WINEPREFIX=${wine_prefix} TMPDIR=${wine_temporary} WINEDEBUG=-all
+  WINEDLLOVERRIDES=mscoree,mshtml= DISPLAY=)
 
 # The prefix is made once, before any test, so that tests running side by side do not race
 # to make it.

@@ -12,6 +12,7 @@
 
 #include "e2e/alloc_sweep.h"
 #include "e2e/form_screen.h"
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -83,7 +84,7 @@ Outcome RunSession(const std::vector<std::string>& environment, bool checked) {
   dir.Write("MG.CFG", kSweepOldConfig);
   dir.Write("MG.TXT", kSweepOldComments);
   SessionOptions options;
-  options.argv = {DEZARIDU_ALLOCFAIL_BINARY, "mg.cfg"};
+  options.argv = {AllocFailEditorUnderTest(DEZARIDU_ALLOCFAIL_BINARY), "mg.cfg"};
   options.workingDirectory = dir.Path();
   options.extraEnvironment = environment;
   options.extraEnvironment.push_back("DEZARIDU_ALLOC_COUNT_FILE=" + dir.PathOf("count"));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "e2e/form_screen.h"
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -23,7 +24,7 @@ TEST(FileName, TheSpellingAsTypedComesBeforeOtherLetterCases) {
   dir.Write("Case.cfg", SevenLines("first in byte order"));
   dir.Write("cAse.cfg", SevenLines("another"));
   SessionOptions options;
-  options.argv = {DEZARIDU_BINARY, "case.cfg"};
+  options.argv = {EditorUnderTest(DEZARIDU_BINARY), "case.cfg"};
   options.workingDirectory = dir.Path();
   PtySession session(options);
   // Field 1 shows the first line of the file that was loaded.

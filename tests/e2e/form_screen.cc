@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "e2e/cp437.h"
+#include "e2e/program_under_test.h"
 
 namespace dezaridu::e2e {
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/expected_form.h"
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -41,7 +42,7 @@ std::function<bool(const VirtualTerminal&)> CursorAt(int row, int column,
 // A session of the editor (the one the test was built with) on "mg.cfg" in `dir`.
 inline SessionOptions EditorOptions(const ScratchDir& dir) {
   SessionOptions options;
-  options.argv = {DEZARIDU_BINARY, "mg.cfg"};
+  options.argv = {EditorUnderTest(DEZARIDU_BINARY), "mg.cfg"};
   options.workingDirectory = dir.Path();
   return options;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "e2e/form_screen.h"
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -15,7 +16,7 @@ namespace {
 
 SessionOptions Options(const ScratchDir& dir, const std::vector<std::string>& arguments) {
   SessionOptions options;
-  options.argv = {DEZARIDU_BINARY};
+  options.argv = {EditorUnderTest(DEZARIDU_BINARY)};
   options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
   options.workingDirectory = dir.Path();
   return options;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 
@@ -27,7 +28,7 @@ Files Contents(const ScratchDir& dir) {
 void ExpectLoadFailure(const ScratchDir& dir, const std::string& name, const std::string& message) {
   ScratchDir out;
   SessionOptions options;
-  options.argv = {DEZARIDU_BINARY, name};
+  options.argv = {EditorUnderTest(DEZARIDU_BINARY), name};
   options.workingDirectory = dir.Path();
   options.standardOutput = Stream::ToFile(out.PathOf("report.txt"));
   PtySession session(options);

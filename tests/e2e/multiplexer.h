@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "e2e/process_runner.h"
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -113,7 +114,7 @@ class Multiplexer {
   virtual void Pause() { poll(nullptr, 0, static_cast<int>(kLookInterval.count())); }
 
   ScratchDir own_;  // sockets, configuration, the status file
-  std::string binary_ = DEZARIDU_BINARY;
+  std::string binary_ = EditorUnderTest(DEZARIDU_BINARY);
 };
 
 }  // namespace dezaridu::e2e

@@ -11,6 +11,7 @@
 
 #include "e2e/form_screen.h"
 #include "e2e/hand_back_check.h"
+#include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
 #include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
@@ -80,7 +81,7 @@ class SpineTest : public testing::Test {
  protected:
   SessionOptions Options(const std::vector<std::string>& arguments) const {
     SessionOptions options;
-    options.argv = {DEZARIDU_BINARY};
+    options.argv = {EditorUnderTest(DEZARIDU_BINARY)};
     options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
     options.workingDirectory = dir_.Path();
     return options;

@@ -231,7 +231,13 @@ TEST(TerminalTest, RedirectedInputGivesEachByteThenRunsOut) {
 }
 
 TEST(TerminalDeathTest, TerminationSignalEndsTheKeyWait) {
+#if DEZARIDU_TESTS_UNDER_EMULATOR
+  // The fresh process of the threadsafe style is the test binary started again, which only
+  // binfmt would hand to the emulator: a forked child it is.
+  GTEST_FLAG_SET(death_test_style, "fast");
+#else
   GTEST_FLAG_SET(death_test_style, "threadsafe");
+#endif
   const auto run = [](bool waitAnyKey) {
     InstallSignalHandlers();
     PtyPair pty;

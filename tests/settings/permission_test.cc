@@ -48,7 +48,7 @@ TEST(Permissions, RefusedAccessFailsTheLoad) {
        kPlaceReadOpen},
       {"missing file in a directory closed to new files", 0, 0555, "sub/NEW.CFG",
        kPlaceProbeCreate},
-      {"directory that cannot be searched", 0666, 0700, "sub/MG.CFG", kPlaceProbeOpen},
+      {"directory that cannot be searched", 0666, 0600, "sub/MG.CFG", kPlaceProbeOpen},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);

@@ -1,6 +1,8 @@
 // ReadTextLine and WriteTextLine byte by byte.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -96,23 +98,41 @@ TEST(ReadTextLine, ReadsALineOfManyBuffersWhole) {
   file.Close();
 }
 
+// Caps the address space at what the process maps now, plus far less than the line below
+// needs.
+void LimitAddressSpace() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 32 * 1000 * 1000;
+  const rlimit cap = {limit, limit};
+  if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(104);
+}
+
+// False where the cap is taken but not enforced: qemu-user keeps an emulated program's
+// address-space limit to itself (a cross build's tests), and the line would simply fit.
+bool AddressSpaceLimitHolds() {
+  const pid_t child = fork();
+  if (child == 0) {
+    LimitAddressSpace();
+    void* block =
+        mmap(nullptr, 64 * 1000 * 1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    _exit(block == MAP_FAILED ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return !(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+}
+
 TEST(ReadTextLine, LineTooLongForMemoryIsOutOfStringSpace) {
 #if UNDER_ADDRESS_SANITIZER
   GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #else
+  if (!AddressSpaceLimitHolds()) GTEST_SKIP() << "no limit on the address space holds here";
   ScratchDir dir;
   constexpr size_t kLineBytes = 96 * 1000 * 1000;
   WriteBytes(dir / "f", std::string(kLineBytes, 'x') + "\r\n");
-  const auto limitAddressSpace = [] {
-    // What the process maps now, plus far less than the line needs.
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + 32 * 1000 * 1000;
-    const rlimit cap = {limit, limit};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(104);
-  };
-  const Outcome outcome = RunInChild(limitAddressSpace, [&] {
+  const Outcome outcome = RunInChild(LimitAddressSpace, [&] {
     TextReader file = TextReader::OpenForReading(dir / "f", RealFileSystem());
     file.ReadTextLine();
   });

@@ -1,6 +1,6 @@
 # Packs the Windows build's zip with cpack and checks what a sysop unpacks: exactly
-# dezaridu.exe, README.txt and LICENSE; README.txt with CR LF line ends only; dezaridu.exe
-# importing nothing but Windows' own DLLs.
+# dezaridu.exe, README.txt and LICENSE in the folder dezaridu-VERSION-win64; README.txt with
+# CR LF line ends only; dezaridu.exe importing nothing but Windows' own DLLs.
 #
 #   cmake -DBUILD_DIR=... -DVERSION=... -DCPACK=... -DOBJDUMP=... -P zip_test.cmake
 set(out ${BUILD_DIR}/zip-test)
@@ -18,14 +18,17 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zip} OUTPUT_VARIABLE listin
 string(REPLACE "\n" ";" listing "${listing}")
 list(REMOVE_ITEM listing "")
 list(SORT listing)
-if(NOT result EQUAL 0 OR NOT listing STREQUAL "LICENSE;README.txt;dezaridu.exe")
-  message(FATAL_ERROR "The zip holds [${listing}], not [LICENSE;README.txt;dezaridu.exe]")
+set(folder dezaridu-${VERSION}-win64)
+set(expected "${folder}/LICENSE;${folder}/README.txt;${folder}/dezaridu.exe")
+if(NOT result EQUAL 0 OR NOT listing STREQUAL expected)
+  message(FATAL_ERROR "The zip holds [${listing}], not [${expected}]")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${out}/unpacked)
+set(unpacked ${out}/unpacked/${folder})
 
 # Every LF of the texts comes after a CR, and there are lines.
 foreach(text README.txt LICENSE)
-  file(READ ${out}/unpacked/${text} hex HEX)
+  file(READ ${unpacked}/${text} hex HEX)
   string(REGEX MATCHALL ".." bytes "${hex}")
   set(previous "")
   set(lines 0)
@@ -42,7 +45,7 @@ foreach(text README.txt LICENSE)
     message(FATAL_ERROR "${text} has ${lines} lines, the last one unended")
   endif()
 endforeach()
-file(READ ${out}/unpacked/README.txt readme)
+file(READ ${unpacked}/README.txt readme)
 foreach(expected "dezaridu ${VERSION} for Windows" "dezaridu.exe MG.CFG" "Ctrl-F10")
   string(FIND "${readme}" "${expected}" at)
   if(at LESS 0)
@@ -51,7 +54,7 @@ foreach(expected "dezaridu ${VERSION} for Windows" "dezaridu.exe MG.CFG" "Ctrl-F
 endforeach()
 
 # Linked statically: only the system's own DLLs, which every Windows has.
-execute_process(COMMAND ${OBJDUMP} -p ${out}/unpacked/dezaridu.exe OUTPUT_VARIABLE headers
+execute_process(COMMAND ${OBJDUMP} -p ${unpacked}/dezaridu.exe OUTPUT_VARIABLE headers
   RESULT_VARIABLE result)
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
 if(NOT result EQUAL 0 OR NOT imports)
@@ -64,7 +67,7 @@ foreach(import IN LISTS imports)
   endif()
 endforeach()
 # The zip's program is stripped: no debugging sections left.
-execute_process(COMMAND ${OBJDUMP} -h ${out}/unpacked/dezaridu.exe OUTPUT_VARIABLE sections)
+execute_process(COMMAND ${OBJDUMP} -h ${unpacked}/dezaridu.exe OUTPUT_VARIABLE sections)
 if(sections MATCHES "\\.debug_")
   message(FATAL_ERROR "dezaridu.exe in the zip is not stripped")
 endif()
