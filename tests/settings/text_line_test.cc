@@ -98,6 +98,7 @@ TEST(ReadTextLine, ReadsALineOfManyBuffersWhole) {
   file.Close();
 }
 
+#if !UNDER_ADDRESS_SANITIZER
 // Caps the address space at what the process maps now, plus far less than the line below
 // needs.
 void LimitAddressSpace() {
@@ -123,6 +124,7 @@ bool AddressSpaceLimitHolds() {
   waitpid(child, &status, 0);
   return !(WIFEXITED(status) && WEXITSTATUS(status) == 1);
 }
+#endif
 
 TEST(ReadTextLine, LineTooLongForMemoryIsOutOfStringSpace) {
 #if UNDER_ADDRESS_SANITIZER
