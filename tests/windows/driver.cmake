@@ -47,12 +47,16 @@ if(TARGET dezaridu)
   )
   # The tests read the program's table of the form's fields (app/form_fields.h).
   target_link_libraries(editor_console_tests PRIVATE dezaridu_form_fields)
+  # The tests' vocabulary names the keys by the PC's codes (console/pc_keys.h, header only).
+  target_include_directories(editor_console_tests PRIVATE ${PROJECT_SOURCE_DIR}/src/console/include)
 
   # The time to the first screen at a console, never run by CTest: scripts/bench-windows.
   add_executable(dezaridu_windows_first_screen ${PROJECT_SOURCE_DIR}/bench/windows_first_screen.cc
     e2e/cp437.cc e2e/expected_form.cc e2e/key_scripts.cc)
   target_link_libraries(dezaridu_windows_first_screen PRIVATE dezaridu_console_driver
     dezaridu_form_fields dezaridu_warnings)
+  target_include_directories(dezaridu_windows_first_screen PRIVATE
+    ${PROJECT_SOURCE_DIR}/src/console/include)
   target_compile_definitions(dezaridu_windows_first_screen PRIVATE
     "DEZARIDU_PROGRAM=\"$<TARGET_FILE:dezaridu>\"")
   add_dependencies(dezaridu_windows_first_screen dezaridu)

@@ -152,8 +152,8 @@ TEST(EditorConsoleTest, ShowsTheFormCellByCell) {
   fields.insert(fields.end(), comments.begin(), comments.end());
   const e2e::ExpectedScreen expected = e2e::ExpectedForm(fields);
 
-  EditorRun run(e2e::Lines(config),
-                e2e::Lines({"Well done \x01!", "", "W3", "", "", "L1", "", "", "", ""}));
+  EditorRun run(Lines(config),
+                Lines({"Well done \x01!", "", "W3", "", "", "L1", "", "", "", ""}));
   ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
   const Screen screen = run.program.Read();
   EXPECT_TRUE(ShowsForm(screen, expected));
@@ -163,7 +163,7 @@ TEST(EditorConsoleTest, ShowsTheFormCellByCell) {
 // A change of the console's buffer size makes the editor draw the whole form again, as
 // editing left it, over whatever was written to the console meanwhile.
 TEST(EditorConsoleTest, DrawsTheFormAgainOnABufferSizeEvent) {
-  EditorRun run(e2e::Lines(kConfig), std::nullopt);
+  EditorRun run(Lines(kConfig), std::nullopt);
   ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
   run.program.Type("x");
   const auto typed = [](const Screen& s) {
@@ -249,7 +249,7 @@ TEST(EditorConsoleTest, EveryKeyOfTheKeyTable) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    EditorRun run(e2e::Lines(kConfig), std::nullopt);
+    EditorRun run(Lines(kConfig), std::nullopt);
     ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
     SendAll(run.program, c.before);
     Send(run.program, c.key);
@@ -440,11 +440,11 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
       {"abort()", "abort", 3},
   };
   const NoCrashDebugger noDebugger;
-  const std::string comments = e2e::Lines({"W1", "", "", "", "", "", "", "", "", ""});
+  const std::string comments = Lines({"W1", "", "", "", "", "", "", "", "", ""});
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ShellConsole shell;
-    EditorRun run(e2e::Lines(kConfig), comments);
+    EditorRun run(Lines(kConfig), comments);
     ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
     ASSERT_NE(ReadConsoleState(), shell.state) << "the editor left the console as it was";
     run.program.Type("x");
@@ -464,7 +464,7 @@ TEST(EditorConsoleTest, ACrashHandsTheConsoleBack) {
 
     EXPECT_EQ(ReadConsoleState(), shell.state);
     EXPECT_TRUE(PromptBelowForm(run.program.Read()));
-    EXPECT_EQ(run.dir.Read("MG.CFG"), e2e::Lines(kConfig));
+    EXPECT_EQ(run.dir.Read("MG.CFG"), Lines(kConfig));
     EXPECT_EQ(run.dir.Read("MG.TXT"), comments);
     EXPECT_EQ(run.dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
   }
@@ -492,7 +492,7 @@ TEST(EditorConsoleTest, ConsoleEventsEndTheRunWithoutSaving) {
       {"logoff, report's key wait", CTRL_LOGOFF_EVENT, true},
       {"shutdown, report's key wait", CTRL_SHUTDOWN_EVENT, true},
   };
-  const std::string comments = e2e::Lines({"W1", "", "", "", "", "", "", "", "", ""});
+  const std::string comments = Lines({"W1", "", "", "", "", "", "", "", "", ""});
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     ShellConsole shell;
@@ -502,7 +502,7 @@ TEST(EditorConsoleTest, ConsoleEventsEndTheRunWithoutSaving) {
       ASSERT_TRUE(run->program.WaitFor(ReportPrompted)) << run->program.Read().Dump();
       ASSERT_TRUE(run->program.WaitUntilInputTaken());
     } else {
-      run.emplace(e2e::Lines(kConfig), comments);
+      run.emplace(Lines(kConfig), comments);
       ASSERT_TRUE(run->program.WaitFor(EditingBegun)) << run->program.Read().Dump();
       run->program.Type("x");
       ASSERT_TRUE(
@@ -524,7 +524,7 @@ TEST(EditorConsoleTest, ConsoleEventsEndTheRunWithoutSaving) {
       EXPECT_EQ(run->dir.Entries(), std::vector<std::string>{});
     } else {
       EXPECT_TRUE(PromptBelowForm(after));
-      EXPECT_EQ(run->dir.Read("MG.CFG"), e2e::Lines(kConfig));
+      EXPECT_EQ(run->dir.Read("MG.CFG"), Lines(kConfig));
       EXPECT_EQ(run->dir.Read("MG.TXT"), comments);
       EXPECT_EQ(run->dir.Entries(), (std::vector<std::string>{"MG.CFG", "MG.TXT"}));
     }
@@ -543,7 +543,7 @@ TEST(EditorConsoleTest, BreakAndControlCEndNothing) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    EditorRun run(e2e::Lines(kConfig), std::nullopt);
+    EditorRun run(Lines(kConfig), std::nullopt);
     ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
     run.program.Type("x");
     ASSERT_TRUE(run.program.WaitFor([](const Screen& s) { return FieldText(s, 1) == L"x ABCDE"; }));
