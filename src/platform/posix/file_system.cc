@@ -17,6 +17,10 @@
 #include "platform/posix/file_errors.h"
 #include "platform/posix/file_names.h"
 
+// Every build uses 64-bit file offsets and times (_FILE_OFFSET_BITS=64, _TIME_BITS=64, set
+// by the build): a 32-bit host must see a file of 3 GB, or one dated after 2038, as any other.
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+
 namespace dezaridu {
 namespace {
 
