@@ -72,10 +72,6 @@ void Bind(std::vector<KeyBinding>& bindings, std::string bytes, const std::strin
   bindings.push_back({std::move(bytes), std::string(key)});
 }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
-
 // xterm's numbering puts its Ctrl modifier into kf25 (`CSI 1;5P`, `SS3 5P`, `CSI 11;5~`);
 // the SCO consoles' is CSI M for F1 and CSI k for Ctrl-F1.
 bool NumbersFunctionKeysInTwelves(const CapabilityLookup& lookup) {
@@ -83,16 +79,16 @@ bool NumbersFunctionKeysInTwelves(const CapabilityLookup& lookup) {
   const std::optional<std::string> f25 = lookup("kf25");
   if (!f1 || !f25 || !lookup("kf13")) return false;
   if (*f1 == "\x1b[M" && *f25 == "\x1b[k") return true;
-  return f25->find(";5") != std::string::npos || StartsWith(*f25, "\x1bO5");
+  return f25->find(";5") != std::string::npos || std::string_view(*f25).starts_with("\x1bO5");
 }
 
 }  // namespace
 
 TerminalFamily FamilyOfTerm(std::string_view term) {
-  if (term == "ansi" || StartsWith(term, "syncterm") || StartsWith(term, "ansi-bbs")) {
+  if (term == "ansi" || term.starts_with("syncterm") || term.starts_with("ansi-bbs")) {
     return TerminalFamily::AnsiBbs;
   }
-  if (StartsWith(term, "scoansi") || StartsWith(term, "cons25") || StartsWith(term, "putty-sco")) {
+  if (term.starts_with("scoansi") || term.starts_with("cons25") || term.starts_with("putty-sco")) {
     return TerminalFamily::Sco;
   }
   return TerminalFamily::Other;
@@ -102,12 +98,12 @@ bool TermDrawsCp437(std::string_view term) {
   // PuTTY draws in the character set of its own settings, whatever its keys; cons25l1 and
   // cons25r are syscons with Latin-1 and KOI8-R fonts.
   if (FamilyOfTerm(term) == TerminalFamily::AnsiBbs) return true;
-  return StartsWith(term, "scoansi") || term == "cons25" || term == "cons25-m";
+  return term.starts_with("scoansi") || term == "cons25" || term == "cons25-m";
 }
 
 bool TermIsPlainAnsi(std::string_view term) {
-  return FamilyOfTerm(term) == TerminalFamily::AnsiBbs || StartsWith(term, "scoansi") ||
-         StartsWith(term, "cons25");
+  return FamilyOfTerm(term) == TerminalFamily::AnsiBbs || term.starts_with("scoansi") ||
+         term.starts_with("cons25");
 }
 
 KeyProfile BuildKeyProfile(std::string_view term, const CapabilityLookup& lookup, int erase,
