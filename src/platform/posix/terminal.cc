@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -29,10 +29,13 @@ bool EnvironmentHas(const char* name) { return std::getenv(name) != nullptr; }
 // Waits for a terminal that takes output slowly until the run is to end.
 bool RunGoesOn() { return !TerminationRequested(); }
 
+// The names compared here are ASCII: the C library's locale tables are not needed (reading
+// them alone would page in 64 KiB of it).
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
+           return AsciiLower(x) == AsciiLower(y);
          });
 }
 
@@ -53,8 +56,7 @@ Charset LocaleCharset() {
   if (dot == std::string_view::npos) return Charset::Ascii;  // C, POSIX, or no set named
   std::string codeset;
   for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1)) {
-    if (c != '-' && c != '_')
-      codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (c != '-' && c != '_') codeset += AsciiLower(c);
   }
   if (codeset == "utf8") return Charset::Utf8;
   if (codeset == "ibm437" || codeset == "cp437") return Charset::Cp437;
@@ -170,14 +172,21 @@ void Terminal::OpenScreenWriter() {
   }
   // The shell shares the screen's file description: a non-blocking one of our own, opened
   // from the terminal's name, leaves its flags alone. Without it, each write switches the
-  // shared one for its duration.
-  char name[256];
-  if (ttyname_r(setup_.screenFd, name, sizeof name) != 0) return;
-  const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
+  // shared one for its duration. Linux opens the terminal through the descriptor's entry in
+  // /proc, without the C library's search for the terminal's name; elsewhere the name is
+  // looked up.
+  char name[256] = "/proc/self/fd/";
+  const std::size_t prefix = std::strlen(name);
+  *std::to_chars(name + prefix, name + sizeof name - 1, setup_.screenFd).ptr = '\0';
+  int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (ttyname_r(setup_.screenFd, name, sizeof name) != 0) return;
+    fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+  }
   struct stat opened {};
   struct stat screen {};
-  if (fstat(fd, &opened) == 0 && fstat(setup_.screenFd, &screen) == 0 &&
+  if (fstat(fd, &opened) == 0 && fstat(setup_.screenFd, &screen) == 0 && S_ISCHR(opened.st_mode) &&
       opened.st_rdev == screen.st_rdev) {
     writeFd_ = fd;
     ownWriteFd_ = true;
