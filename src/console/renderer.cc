@@ -2,7 +2,8 @@
 #include "console/renderer.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
+#include <charconv>
 #include <string_view>
 #include <utility>
 
@@ -39,18 +40,28 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // A blank run at least this long is erased (ECH, taking the background) instead of written.
 constexpr int kMinEraseRun = 8;
 
+void AppendNumber(std::string& out, int n) {
+  char digits[12];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+}
+
 std::string Csi(int n, char final) {
   std::string s(seq::kCsi);
-  if (n != 1) s += std::to_string(n);
+  if (n != 1) AppendNumber(s, n);
   s += final;
   return s;
 }
 
 std::string CursorPosition(int row, int column) {
   if (row == 1 && column == 1) return std::string(seq::kHome);
-  std::string s = std::string(seq::kCsi) + std::to_string(row);
-  if (column != 1) s += ";" + std::to_string(column);
-  return s + "H";
+  std::string s(seq::kCsi);
+  AppendNumber(s, row);
+  if (column != 1) {
+    s += ';';
+    AppendNumber(s, column);
+  }
+  s += 'H';
+  return s;
 }
 
 void KeepShorter(std::string& best, std::string candidate) {
@@ -216,19 +227,21 @@ void Renderer::Clear(const ScreenBuffer& screen, std::string& out) {
   const bool fits = options_.rows <= kScreenRows && options_.columns <= kScreenColumns;
   if (options_.backgroundColourErase && fits) {
     // Clear in the colours of the most common blank; then only the other cells are sent.
-    std::map<std::pair<int, int>, int> blanks;
+    // The screen's colours are 0-31 on 0-7; on a tie the lowest pair wins.
+    std::array<int, 32 * 8> blanks{};
     for (int row = 1; row <= VisibleRows(); ++row) {
       for (int column = 1; column <= VisibleColumns(); ++column) {
         const Cell& cell = screen.At(row, column);
-        if (IsBlankGlyph(cell.character)) ++blanks[{cell.foreground, cell.background}];
+        if (IsBlankGlyph(cell.character))
+          ++blanks[(cell.foreground & 31) * 8 + (cell.background & 7)];
       }
     }
     std::pair<int, int> colours{screen.At(1, 1).foreground, screen.At(1, 1).background};
     int most = 0;
-    for (const auto& [pair, count] : blanks) {
-      if (count > most) {
-        colours = pair;
-        most = count;
+    for (int pair = 0; pair < static_cast<int>(blanks.size()); ++pair) {
+      if (blanks[pair] > most) {
+        colours = {pair / 8, pair % 8};
+        most = blanks[pair];
       }
     }
     pen_.known = false;
@@ -368,6 +381,8 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
   if (TooSmall()) return RenderNotice(bells);
   noticeShown_ = false;
   std::string out;
+  // A whole screen is about 2 KB: one allocation for it.
+  if (wholeNeeded_) out.reserve(4096);
   // Hide first, so that the cursor does not wander over the screen while it is drawn.
   if (!screen.Cursor().visible && cursorVisible_ != false) {
     out += seq::kHideCursor;
@@ -376,6 +391,8 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
   if (wholeNeeded_) Clear(screen, out);
   const bool erase = options_.backgroundColourErase;
   for (int row = 1; row <= VisibleRows(); ++row) {
+    // The cells of a blank run too short to erase start shorter runs still.
+    int shortRunEnd = 1;
     for (int column = 1; column <= VisibleColumns();) {
       const Cell& cell = screen.At(row, column);
       const Shown& shown = Front(row, column);
@@ -384,8 +401,12 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
         continue;
       }
       MoveTo(screen, row, column, out);
-      if (const int run = erase && !options_.plainAnsi ? BlankRun(screen, row, column) : 0;
-          run >= kMinEraseRun) {
+      int run = 0;
+      if (erase && !options_.plainAnsi && column >= shortRunEnd) {
+        run = BlankRun(screen, row, column);
+        shortRunEnd = column + run;
+      }
+      if (run >= kMinEraseRun) {
         SetPenFor(cell, out);
         out += Csi(run, 'X');
         const Cell blank{' ', static_cast<std::uint8_t>(pen_.foreground), cell.background};
