@@ -104,17 +104,24 @@ void InstallSignalHandlers() {
   fatal.sa_handler = OnFatalSignal;
   sigfillset(&fatal.sa_mask);
   fatal.sa_flags = SA_ONSTACK;
+  // Only the default action is replaced: a signal ignored by whoever started us stays
+  // ignored, and a handler already there (a sanitizer's) keeps its report. Each handler
+  // goes in by one call that also tells what was there, which is put back where it was not
+  // the default; meanwhile every signal waits, so that none meets the wrong handler.
+  sigset_t every;
+  sigset_t previous;
+  sigfillset(&every);
+  sigprocmask(SIG_BLOCK, &every, &previous);
   const auto catchIfDefault = [&fatal](int signal) {
     struct sigaction found {};
-    // Only the default action is replaced: a signal ignored by whoever started us stays
-    // ignored, and a handler already there (a sanitizer's) keeps its report.
-    if (sigaction(signal, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) &&
-        found.sa_handler == SIG_DFL) {
-      sigaction(signal, &fatal, nullptr);
+    if (sigaction(signal, &fatal, &found) == 0 &&
+        ((found.sa_flags & SA_SIGINFO) || found.sa_handler != SIG_DFL)) {
+      sigaction(signal, &found, nullptr);
     }
   };
   for (int signal : kFatalSignals) catchIfDefault(signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) catchIfDefault(signal);
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 int SignalWakeFd() { return wakePipe[0]; }
