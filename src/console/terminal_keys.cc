@@ -151,10 +151,18 @@ KeyProfile BuildKeyProfile(std::string_view term, const CapabilityLookup& lookup
   // Whether 127 is Backspace or Delete: a terminal whose Backspace sends 8 sends 127 for
   // Delete.
   profile.deleteSends127 = erase == '\b' || backspaceSends8;
-  // Longest first, so that a sequence is never cut short by one that begins it.
-  std::stable_sort(
-      profile.bindings.begin(), profile.bindings.end(),
-      [](const KeyBinding& a, const KeyBinding& b) { return a.bytes.size() > b.bytes.size(); });
+  // Longest first, so that a sequence is never cut short by one that begins it. Sequences of
+  // one length keep their order: an insertion sort, as the bindings are a hundred or so
+  // (the library's stable sort would be a tenth of the program's code).
+  std::vector<KeyBinding>& bindings = profile.bindings;
+  for (std::size_t i = 1; i < bindings.size(); ++i) {
+    KeyBinding moving = std::move(bindings[i]);
+    std::size_t j = i;
+    for (; j > 0 && bindings[j - 1].bytes.size() < moving.bytes.size(); --j) {
+      bindings[j] = std::move(bindings[j - 1]);
+    }
+    bindings[j] = std::move(moving);
+  }
   return profile;
 }
 
