@@ -14,6 +14,7 @@
 #include <limits>
 #include <utility>
 
+#include "platform/posix/describe_fd.h"
 #include "platform/posix/file_errors.h"
 #include "platform/posix/file_names.h"
 
@@ -175,7 +176,7 @@ std::error_code PosixFileSystem::Close(FileHandle file) {
 
 std::error_code PosixFileSystem::StatOpen(FileHandle file, FileInfo* info) {
   struct stat from {};
-  return Described(fstat(Fd(file), &from), from, info);
+  return Described(DescribeFd(Fd(file), &from), from, info);
 }
 
 std::error_code PosixFileSystem::Stat(const std::string& path, FileInfo* info) {

@@ -16,6 +16,7 @@
 #include <new>
 
 #include "console/key_decoder.h"
+#include "platform/posix/describe_fd.h"
 #include "platform/posix/signals.h"
 #include "platform/posix/terminal_database.h"
 #include "platform/posix/write_all.h"
@@ -186,8 +187,8 @@ void Terminal::OpenScreenWriter() {
   }
   struct stat opened {};
   struct stat screen {};
-  if (fstat(fd, &opened) == 0 && fstat(setup_.screenFd, &screen) == 0 && S_ISCHR(opened.st_mode) &&
-      opened.st_rdev == screen.st_rdev) {
+  if (DescribeFd(fd, &opened) == 0 && DescribeFd(setup_.screenFd, &screen) == 0 &&
+      S_ISCHR(opened.st_mode) && opened.st_rdev == screen.st_rdev) {
     writeFd_ = fd;
     ownWriteFd_ = true;
   } else {
