@@ -76,7 +76,7 @@ dezaridu_add_test(console_events_tests
 # The settings files on Windows' own file system, in directories of the wine prefix.
 dezaridu_add_test(windows_files_tests
   SOURCES platform/windows/file_system_test.cc
-  LIBS dezaridu_platform dezaridu_settings
+  LIBS dezaridu_platform dezaridu_settings dezaridu_scratch_dir
 )
 
 # The whole run without a terminal, on the file system held in memory, and the form.
