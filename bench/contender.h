@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::bench {
 
@@ -75,7 +75,7 @@ class ContenderRun {
 
   const Contender& contender_;
   RunResult& result_;
-  std::optional<e2e::ScratchDir> dir_;
+  std::optional<ScratchDir> dir_;
   std::unique_ptr<e2e::PtySession> session_;
   std::int64_t idleCpuStart_ = 0;
   std::int64_t idleSwitchesStart_ = 0;

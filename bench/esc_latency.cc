@@ -13,8 +13,8 @@
 
 #include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::bench {
 namespace {
@@ -30,7 +30,7 @@ bool OutputHas(PtySession& session, const std::string& bytes) {
 
 // One run: milliseconds from Esc to the message, or a negative number on failure.
 double MeasureOnce(bool keyboardProtocol) {
-  e2e::ScratchDir dir;
+  ScratchDir dir;
   e2e::SessionOptions options;
   options.argv = {DEZARIDU_BINARY, "mg.cfg"};
   options.workingDirectory = dir.Path();

@@ -13,11 +13,12 @@
 
 #include "e2e/key_scripts.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "scratch_dir.h"
 
 int main(int argc, char** argv) {
   using namespace dezaridu::e2e;
+  using dezaridu::ScratchDir;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   std::vector<std::string> command = {DEZARIDU_BINARY};
   if (argc > 2) command.assign(argv + 2, argv + argc);

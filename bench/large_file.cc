@@ -16,7 +16,7 @@
 #include "bench/contender.h"
 #include "bench/form_sample.h"
 #include "bench/process_probe.h"
-#include "e2e/scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::bench {
 namespace {
@@ -116,7 +116,7 @@ LargeFileResult MeasureLargeFile(const std::string& editorPath, const std::strin
     }
     return t.Cursor().visible && t.Cursor().row == 3 && t.Cursor().column == 35;
   };
-  e2e::ScratchDir dir;
+  ScratchDir dir;
   try {
     WriteLargeConfigFile(dir.PathOf("MG.CFG"), megabytes * kMegabyte);
     dir.Write("MG.TXT", SampleCommentsFile());

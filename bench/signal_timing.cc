@@ -15,7 +15,7 @@
 
 #include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::bench {
 namespace {
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     std::vector<double> times;
     int lost = 0;
     for (int run = 0; run < runs; ++run) {
-      e2e::ScratchDir dir;
+      ScratchDir dir;
       e2e::SessionOptions options;
       options.argv = {DEZARIDU_BINARY, state.argument};
       options.workingDirectory = dir.Path();

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "e2e/key_scripts.h"
+#include "scratch_dir.h"
 #include "windows/console_driver.h"
 
 int main(int argc, char** argv) {
   using namespace dezaridu::windows::driver;
+  using dezaridu::ScratchDir;
   using Clock = std::chrono::steady_clock;
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const dezaridu::e2e::KeyScript& sample = dezaridu::e2e::kKeyScripts.front();

@@ -76,7 +76,7 @@ dezaridu_add_test(console_events_tests
 # The settings files on Windows' own file system, in directories of the wine prefix.
 dezaridu_add_test(windows_files_tests
   SOURCES platform/windows/file_system_test.cc
-  LIBS dezaridu_platform dezaridu_settings
+  LIBS dezaridu_platform dezaridu_settings dezaridu_scratch_dir
 )
 
 # The whole run without a terminal, on the file system held in memory, and the form.
@@ -98,7 +98,7 @@ if(TARGET dezaridu)
 
   # dezaridu.exe run under wine with keys from a file, its output and files read back.
   add_executable(windows_program_tests windows/program_test.cc)
-  target_link_libraries(windows_program_tests PRIVATE gtest dezaridu_warnings)
+  target_link_libraries(windows_program_tests PRIVATE dezaridu_scratch_dir gtest dezaridu_warnings)
   target_compile_definitions(windows_program_tests PRIVATE DEZARIDU_VERSION="${PROJECT_VERSION}")
   add_dependencies(windows_program_tests dezaridu)
   add_test(NAME windows_program_tests

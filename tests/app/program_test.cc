@@ -3,15 +3,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/form.h"
 #include "platform/posix/file_system.h"
+#include "scratch_dir.h"
 #include "settings/file_system.h"
-#include "settings/scratch.h"
 #include "support/program_end.h"
 
 namespace dezaridu {
@@ -137,11 +136,10 @@ class WatchedFileSystem : public PosixFileSystem {
 TEST(RunEditor, UpdatingMessageIsShownBeforeTheSaveOpensAFile) {
   ScratchDir directory;
   CurrentDirectory inside(directory.Path());
-  std::ofstream(directory / "MG.CFG", std::ios::binary)
-      << "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n";
-  std::ofstream comments(directory / "MG.TXT", std::ios::binary);
-  for (int i = 0; i < 10; ++i) comments << "comment\r\n";
-  comments.close();
+  directory.Write("MG.CFG", "a\r\nb\r\nc\r\nd\r\n5\r\n100\r\nBANKRUPT\r\n");
+  std::string comments;
+  for (int i = 0; i < 10; ++i) comments += "comment\r\n";
+  directory.Write("MG.TXT", comments);
   ScreenBuffer screen;
   RowDisplay display(screen);
   EndAtOnce keys(display);

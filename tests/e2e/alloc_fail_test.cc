@@ -14,8 +14,8 @@
 #include "e2e/form_screen.h"
 #include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::e2e {
 namespace {

@@ -8,8 +8,8 @@
 
 #include "e2e/cp437.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
 #include "e2e/virtual_terminal.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::e2e {
 namespace {
@@ -115,7 +115,7 @@ TEST(PtySessionTest, RedirectedOutputStillFindsTheTerminal) {
   ASSERT_TRUE(session.WaitFor([](const VirtualTerminal& t) {
     return t.RowText(2) == "xterm-256color C.UTF-8 unset";
   })) << session.Dump();
-  EXPECT_EQ(session.Screen().RowText(1), dir.Path());
+  EXPECT_EQ(session.Screen().RowText(1), dir.Path().string());
   session.SendKeys("ab\r");
   auto status = session.WaitForExit();
   ASSERT_TRUE(status) << session.Dump();

@@ -16,7 +16,7 @@
 
 #include "e2e/form_screen.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::e2e {
 namespace {

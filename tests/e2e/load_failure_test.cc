@@ -10,7 +10,7 @@
 
 #include "e2e/program_under_test.h"
 #include "e2e/pty_session.h"
-#include "e2e/scratch_dir.h"
+#include "scratch_dir.h"
 
 namespace dezaridu::e2e {
 namespace {

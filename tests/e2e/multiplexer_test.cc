@@ -12,10 +12,10 @@
 
 #include "app/form_fields.h"
 #include "e2e/process_runner.h"
-#include "e2e/scratch_dir.h"
 #include "e2e/screen_window.h"
 #include "e2e/tmux_window.h"
 #include "e2e/virtual_terminal.h"
+#include "scratch_dir.h"
 #include "vocabulary.h"
 
 namespace dezaridu::e2e {

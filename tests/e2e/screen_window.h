@@ -47,7 +47,7 @@ class ScreenWindow : public Multiplexer {
                     EditorCommand(gameDir)};
     options.workingDirectory = own_.Path();
     // The machine's own screenrc is left out where screen allows it.
-    options.extraEnvironment = {"HOME=" + own_.Path(), "SCREENDIR=" + sockets_,
+    options.extraEnvironment = {"HOME=" + own_.Path().string(), "SCREENDIR=" + sockets_,
                                 "SYSSCREENRC=/dev/null"};
     session_ = std::make_unique<PtySession>(options);
   }

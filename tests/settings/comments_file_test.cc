@@ -86,7 +86,7 @@ TEST(CommentsFile, OnlyTheFirstWinningCommentDecidesWhetherToWrite) {
     record.comments[0] = c.first;
     record.comments[9] = "changed";
     SaveCommentsFile(record, RealFileSystem());
-    const std::string bytes = ReadBytes(dir / "MG.TXT");
+    const std::string bytes = ReadBytes(dir / "MG.TXT").value_or("");
     if (c.written) {
       EXPECT_EQ(bytes.substr(0, bytes.find('\r')), c.first);
       EXPECT_EQ(bytes.substr(bytes.size() - 9), "changed\r\n");

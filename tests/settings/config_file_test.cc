@@ -77,7 +77,7 @@ TEST(ConfigFile, RoundTripKeepsEveryByte) {
                                        "999", "200", "SOMETHING ELSE");
   ScratchDir dir;
   SaveConfigFile(dir / "MG.CFG", kOdd, RealFileSystem());
-  const std::string bytes = ReadBytes(dir / "MG.CFG");
+  const std::string bytes = ReadBytes(dir / "MG.CFG").value_or("");
   EXPECT_EQ(bytes,
             "\x80\xb0\xdb\xff path\r\n\r\nTrailing   \r\n\t\x01\x1b\r\n999\r\n200\r\n"
             "SOMETHING ELSE\r\n");
@@ -102,7 +102,7 @@ TEST(ConfigFile, NulInAValueIsWrittenAndVanishesOnReload) {
   SettingsRecord record = kPlain;
   record.bbsName = "Th\0e"s;
   SaveConfigFile(dir / "MG.CFG", record, RealFileSystem());
-  EXPECT_NE(ReadBytes(dir / "MG.CFG").find("Th\0e\r\n"s), std::string::npos);
+  EXPECT_NE(ReadBytes(dir / "MG.CFG").value_or("").find("Th\0e\r\n"s), std::string::npos);
   LoadConfigFile(dir / "MG.CFG", record, RealFileSystem());
   EXPECT_EQ(record.bbsName, "The");
 }

@@ -117,7 +117,7 @@ TEST(FileNames, UpperCaseNameLoadsAndSavesTheLowerCaseFile) {
   mkdir((dir / "home").c_str(), 0755);
   mkdir((dir / "home/bbs").c_str(), 0755);
   WriteBytes(dir / "home/bbs/mg.cfg", kSevenLines);
-  std::string name = dir.Path() + "\\HOME\\BBS\\MG.CFG";
+  std::string name = dir.Path().string() + "\\HOME\\BBS\\MG.CFG";
   SettingsRecord record;
   LoadConfigFile(name, record, RealFileSystem());
   EXPECT_EQ(record.bankruptMode, "BANKRUPT");

@@ -140,7 +140,7 @@ constexpr char kSetting[] = "/proc/sys/fs/protected_regular";
 // it. The setting is the host's own: put back as it was.
 TEST(Permissions, WorldWritableFileInAStickyDirectorySavesUnderProtectedRegular) {
   if (geteuid() != 0) GTEST_SKIP() << "only root may change " << kSetting;
-  const std::string previous = ReadBytes(kSetting);
+  const std::string previous = ReadBytes(kSetting).value_or("");
   {
     std::ofstream setting(kSetting);
     setting << "1\n";

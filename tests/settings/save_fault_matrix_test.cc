@@ -181,14 +181,14 @@ class Matrix {
       ASSERT_EQ(link((setup.dir / "MG.CFG").c_str(), (setup.dir / "copy").c_str()), 0);
     }
     if (where == Where::ClosedDirectory) setup.fs.FailOn(Call::OpenAt, EACCES, "/.MG.CFG.");
-    *pathPart = step.pathPart != nullptr ? step.pathPart : setup.dir.Path();
+    *pathPart = step.pathPart != nullptr ? step.pathPart : setup.dir.Path().string();
   }
 
   // The file (and its second name) hold `expected`; the directory holds nothing else.
   static std::string CheckFiles(const Setup& setup, Where where, const std::string& expected,
                                 bool strayAllowed) {
     std::ostringstream wrong;
-    const std::string content = ReadBytes(setup.dir / "MG.CFG");
+    const std::string content = ReadBytes(setup.dir / "MG.CFG").value_or("");
     if (content != expected) wrong << " content \"" << content << "\"";
     if (where == Where::HardLinked && ReadBytes(setup.dir / "copy") != content) {
       wrong << " the second name differs";

@@ -1,8 +1,7 @@
-// Test helpers: the current directory, byte files, fatal outcomes, dropping privileges.
+// Test helpers: files with permission bits, fatal outcomes, dropping privileges.
 #include "scratch.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -10,43 +9,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace dezaridu {
 
-CurrentDirectory::CurrentDirectory(const std::string& directory)
-    : previous_(open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-  if (chdir(directory.c_str()) != 0) ADD_FAILURE() << "chdir " << directory;
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes, mode_t mode) {
+  WriteBytes(file, bytes);
+  if (chmod(file.c_str(), mode) != 0) ADD_FAILURE() << "chmod " << file;
 }
 
-CurrentDirectory::~CurrentDirectory() {
-  if (fchdir(previous_) != 0) ADD_FAILURE() << "cannot return to the previous directory";
-  close(previous_);
-}
-
-void WriteBytes(const std::string& path, std::string_view bytes, mode_t mode) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  chmod(path.c_str(), mode);
-}
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return lstat(path.c_str(), &info) == 0;
-}
-
-std::string ListNames(const std::string& directory) {
+std::string ListNames(const std::filesystem::path& directory) {
   std::vector<std::string> names;
   if (DIR* dir = opendir(directory.c_str())) {
     while (const dirent* entry = readdir(dir)) {

@@ -1,39 +1,26 @@
-// What the settings tests share: a fresh directory per test, files as bytes, the fatal
-// error an action raises, and running an action as an unprivileged user.
+// What the settings tests share beside the scratch directories (scratch_dir.h): files with
+// permission bits, the fatal error an action raises, and running an action as an
+// unprivileged user.
 #pragma once
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "e2e/scratch_dir.h"
 #include "outcome.h"
+#include "scratch_dir.h"
 #include "settings/settings_record.h"
 #include "support/fatal_error.h"
 
 namespace dezaridu {
 
-// A fresh directory, open to every user, removed with everything in it at the end.
-using e2e::ScratchDir;
-
-class CurrentDirectory {
- public:
-  explicit CurrentDirectory(const std::string& directory);
-  ~CurrentDirectory();
-  CurrentDirectory(const CurrentDirectory&) = delete;
-  CurrentDirectory& operator=(const CurrentDirectory&) = delete;
-
- private:
-  int previous_;
-};
-
-void WriteBytes(const std::string& path, std::string_view bytes, mode_t mode = 0644);
-std::string ReadBytes(const std::string& path);
-bool Exists(const std::string& path);
+// WriteBytes, with the permission bits `mode`.
+void WriteBytes(const std::filesystem::path& file, std::string_view bytes, mode_t mode);
 // The entry names of a directory, sorted.
-std::string ListNames(const std::string& directory);
+std::string ListNames(const std::filesystem::path& directory);
 
 // The seven settings each "new", and the configuration file they make.
 SettingsRecord NewSettings();

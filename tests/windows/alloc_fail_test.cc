@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "e2e/alloc_sweep.h"
+#include "scratch_dir.h"
 #include "windows/console_driver.h"
 
 namespace dezaridu::windows::driver {

@@ -5,9 +5,7 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
@@ -415,43 +413,6 @@ std::optional<ConsoleKey> NamedKey(const std::string& name) {
     if (name == entry.name) return entry.key;
   }
   return std::nullopt;
-}
-
-ScratchDir::ScratchDir() {
-  static std::atomic<int> made{0};
-  const std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (int attempt = 0;; ++attempt) {
-    path_ = base / ("dezaridu-driver-" + std::to_string(GetCurrentProcessId()) + "-" +
-                    std::to_string(made++));
-    if (std::filesystem::create_directory(path_)) break;
-    if (attempt > 100) throw std::runtime_error("cannot make a scratch directory");
-  }
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + name);
-}
-
-std::optional<std::string> ScratchDir::Read(const std::string& name) const {
-  std::ifstream in(path_ / name, std::ios::binary);
-  if (!in) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<std::string> ScratchDir::Entries() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace dezaridu::windows::driver

@@ -143,23 +143,4 @@ ConsoleKey TypedKey(char c);
 // console gives them; empty for an unknown name.
 std::optional<ConsoleKey> NamedKey(const std::string& name);
 
-// A temporary directory of its own, removed with everything in it when this goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  // The file's bytes, empty if there is no such file.
-  std::optional<std::string> Read(const std::string& name) const;
-  // The names in the directory, sorted.
-  std::vector<std::string> Entries() const;
-
- private:
-  std::filesystem::path path_;
-};
-
 }  // namespace dezaridu::windows::driver

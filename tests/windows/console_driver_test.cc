@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+#include "scratch_dir.h"
+
 namespace dezaridu::windows::driver {
 namespace {
 

@@ -15,8 +15,8 @@ target_link_libraries(key_echo PRIVATE dezaridu_warnings)
 function(dezaridu_add_console_test name)
   cmake_parse_arguments(T "" "" "SOURCES;PROGRAMS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE dezaridu_console_driver gtest gtest_main
-    dezaridu_warnings)
+  target_link_libraries(${name} PRIVATE dezaridu_console_driver dezaridu_scratch_dir gtest
+    gtest_main dezaridu_warnings)
   foreach(program IN LISTS T_PROGRAMS)
     string(TOUPPER ${program} macro)
     target_compile_definitions(${name} PRIVATE "${macro}_PROGRAM=\"$<TARGET_FILE:${program}>\"")
@@ -54,7 +54,7 @@ if(TARGET dezaridu)
   add_executable(dezaridu_windows_first_screen ${PROJECT_SOURCE_DIR}/bench/windows_first_screen.cc
     e2e/cp437.cc e2e/expected_form.cc e2e/key_scripts.cc)
   target_link_libraries(dezaridu_windows_first_screen PRIVATE dezaridu_console_driver
-    dezaridu_form_fields dezaridu_warnings)
+    dezaridu_scratch_dir dezaridu_form_fields dezaridu_warnings)
   target_include_directories(dezaridu_windows_first_screen PRIVATE
     ${PROJECT_SOURCE_DIR}/src/console/include)
   target_compile_definitions(dezaridu_windows_first_screen PRIVATE

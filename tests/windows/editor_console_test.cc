@@ -12,6 +12,7 @@
 
 #include "e2e/expected_form.h"
 #include "e2e/key_scripts.h"
+#include "scratch_dir.h"
 #include "windows/console_driver.h"
 
 namespace dezaridu::windows::driver {
@@ -152,8 +153,7 @@ TEST(EditorConsoleTest, ShowsTheFormCellByCell) {
   fields.insert(fields.end(), comments.begin(), comments.end());
   const e2e::ExpectedScreen expected = e2e::ExpectedForm(fields);
 
-  EditorRun run(Lines(config),
-                Lines({"Well done \x01!", "", "W3", "", "", "L1", "", "", "", ""}));
+  EditorRun run(Lines(config), Lines({"Well done \x01!", "", "W3", "", "", "L1", "", "", "", ""}));
   ASSERT_TRUE(run.program.WaitFor(EditingBegun)) << run.program.Read().Dump();
   const Screen screen = run.program.Read();
   EXPECT_TRUE(ShowsForm(screen, expected));

@@ -7,13 +7,14 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "scratch_dir.h"
+
 namespace {
+
+using dezaridu::ScratchDir;
 
 // The program under test, as the test's command line names it (a POSIX path under wine).
 std::wstring program;
@@ -29,50 +30,6 @@ std::wstring WindowsPath(std::string path) {
   return Widen(path);
 }
 
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    for (unsigned n = GetCurrentProcessId();; ++n) {
-      path_ = std::wstring(temp) + L"dezaridu-program-" + std::to_wstring(n);
-      if (CreateDirectoryW(path_.c_str(), nullptr)) break;
-    }
-  }
-  ~ScratchDirectory() {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((path_ + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        DeleteFileW((path_ + L"\\" + found.cFileName).c_str());
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(path_.c_str());
-  }
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-  std::wstring Path(const std::wstring& name) const { return path_ + L"\\" + name; }
-  const std::wstring& Path() const { return path_; }
-
-  void Write(const std::wstring& name, const std::string& bytes) const {
-    std::ofstream file(std::filesystem::path(Path(name)), std::ios::binary);
-    file << bytes;
-  }
-  std::optional<std::string> Read(const std::wstring& name) const {
-    std::ifstream file(std::filesystem::path(Path(name)), std::ios::binary);
-    if (!file) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(file), {});
-  }
-  bool Exists(const std::wstring& name) const {
-    return GetFileAttributesW(Path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
-  }
-
- private:
-  std::wstring path_;
-};
-
 struct Outcome {
   DWORD status = 0;
   std::string output;
@@ -80,14 +37,13 @@ struct Outcome {
 
 // Runs `dezaridu.exe tail` in `directory` with the keys on standard input, detached from
 // any console: the form goes nowhere, the report to standard output.
-Outcome RunProgram(const ScratchDirectory& directory, const std::wstring& tail,
-                   const std::string& keys) {
-  directory.Write(L"keys.bin", keys);
+Outcome RunProgram(const ScratchDir& directory, const std::wstring& tail, const std::string& keys) {
+  directory.Write("keys.bin", keys);
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  HANDLE input = CreateFileW(directory.Path(L"keys.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
+  HANDLE input = CreateFileW((directory.Path() / "keys.bin").c_str(), GENERIC_READ, FILE_SHARE_READ,
                              &inherited, OPEN_EXISTING, 0, nullptr);
-  HANDLE output = CreateFileW(directory.Path(L"output.bin").c_str(), GENERIC_WRITE, FILE_SHARE_READ,
-                              &inherited, CREATE_ALWAYS, 0, nullptr);
+  HANDLE output = CreateFileW((directory.Path() / "output.bin").c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ, &inherited, CREATE_ALWAYS, 0, nullptr);
   EXPECT_NE(input, INVALID_HANDLE_VALUE);
   EXPECT_NE(output, INVALID_HANDLE_VALUE);
   STARTUPINFOW startup{};
@@ -115,9 +71,9 @@ Outcome RunProgram(const ScratchDirectory& directory, const std::wstring& tail,
   GetExitCodeProcess(process.hProcess, &run.status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  run.output = directory.Read(L"output.bin").value_or("");
-  DeleteFileW(directory.Path(L"keys.bin").c_str());
-  DeleteFileW(directory.Path(L"output.bin").c_str());
+  run.output = directory.Read("output.bin").value_or("");
+  DeleteFileW((directory.Path() / "keys.bin").c_str());
+  DeleteFileW((directory.Path() / "output.bin").c_str());
   return run;
 }
 
@@ -138,18 +94,18 @@ TEST(ProgramTest, HelpAndVersionAnswerOnStandardOutputWithWindowsLineEnds) {
       {L" --version", "dezaridu " DEZARIDU_VERSION "\r\n"},
   };
   for (const auto& c : kCases) {
-    ScratchDirectory directory;
+    ScratchDir directory;
     const Outcome run = RunProgram(directory, c.tail, "");
     EXPECT_EQ(run.status, 0u);
     EXPECT_EQ(run.output.substr(0, c.first.size()), c.first);
     EXPECT_EQ(run.output.find("\r\n\n"), std::string::npos);
-    EXPECT_FALSE(directory.Exists(L"MG.CFG"));
+    EXPECT_FALSE(std::filesystem::exists(directory.Path() / "MG.CFG"));
   }
 }
 
 TEST(ProgramTest, KeysFromAFileEditAndSaveBothFiles) {
-  ScratchDirectory directory;
-  directory.Write(L"MG.CFG", kConfig);
+  ScratchDir directory;
+  directory.Write("MG.CFG", kConfig);
   // The BBS name's end, a word typed there; Ctrl-C is an ordinary key that types nothing;
   // the first winning comment typed (so that MG.TXT is written); Ctrl-F10.
   const std::string keys = kDown + kEnd + "!\x03" + kDown + kDown + kDown + kDown + kDown + kDown +
@@ -157,35 +113,35 @@ TEST(ProgramTest, KeysFromAFileEditAndSaveBothFiles) {
   const Outcome run = RunProgram(directory, L" mg.cfg", keys);
   EXPECT_EQ(run.status, 0u) << run.output;
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(directory.Read(L"MG.CFG").value_or("(no file)"),
+  EXPECT_EQ(directory.Read("MG.CFG").value_or("(no file)"),
             "C:\\BBS\\FILE\r\nThe Board!\r\nAnn\r\nSysop\r\n5\r\n100\r\nBANKRUPT\r\n");
-  EXPECT_EQ(directory.Read(L"MG.TXT").value_or("(no file)"),
+  EXPECT_EQ(directory.Read("MG.TXT").value_or("(no file)"),
             "Well done\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 TEST(ProgramTest, KeysRunningOutSaveNothing) {
-  ScratchDirectory directory;
-  directory.Write(L"MG.CFG", kConfig);
+  ScratchDir directory;
+  directory.Write("MG.CFG", kConfig);
   const Outcome run = RunProgram(directory, L" MG.CFG", "typed, never saved");
   EXPECT_EQ(run.status, 1u);
   EXPECT_EQ(run.output, "");
-  EXPECT_EQ(directory.Read(L"MG.CFG").value_or("(no file)"), kConfig);
+  EXPECT_EQ(directory.Read("MG.CFG").value_or("(no file)"), kConfig);
 }
 
 TEST(ProgramTest, FatalReportGoesToStandardOutputWithoutAKeyWait) {
-  ScratchDirectory directory;
+  ScratchDir directory;
   const Outcome run = RunProgram(directory, L" NODIR\\X.CFG", kCtrlF10);
   EXPECT_EQ(run.status, 1u);
   EXPECT_EQ(run.output, "\r\nPath not found in module DEZARIDU at address 0030:0005\r\n");
-  EXPECT_FALSE(directory.Exists(L"MG.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(directory.Path() / "MG.TXT"));
 }
 
 TEST(ProgramTest, NoNameShowsTheUsageAndEnds) {
-  ScratchDirectory directory;
+  ScratchDir directory;
   const Outcome run = RunProgram(directory, L"   ", "");
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(run.output, "");
-  EXPECT_FALSE(directory.Exists(L"MG.TXT"));
+  EXPECT_FALSE(std::filesystem::exists(directory.Path() / "MG.TXT"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "fakes/memory_file_system.h"
 #include "platform/windows/file_errors.h"
 #include "platform/windows/file_names.h"
+#include "scratch_dir.h"
 #include "settings/failing_places.h"
 #include "settings/file_errors.h"
 #include "settings/file_names.h"
@@ -26,80 +27,11 @@ namespace {
 
 constexpr char kSevenLines[] = "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nBANKRUPT\r\n";
 
-std::wstring Wide(std::string_view ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-
-std::string CurrentDirectory() {
+// The current directory as Windows names it.
+std::string CurrentDirectoryName() {
   wchar_t path[MAX_PATH];
   const DWORD n = GetCurrentDirectoryW(MAX_PATH, path);
   return std::string(path, path + n);  // ASCII in these tests
-}
-
-// A fresh directory under Windows' temporary one, made the current directory; removed with
-// everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    static int serial = 0;
-    path_ = std::wstring(temp) + L"dezaridu-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++serial);
-    EXPECT_TRUE(CreateDirectoryW(path_.c_str(), nullptr));
-    GetCurrentDirectoryW(MAX_PATH, previous_);
-    EXPECT_TRUE(SetCurrentDirectoryW(path_.c_str()));
-  }
-  ~TempDir() {
-    SetCurrentDirectoryW(previous_);
-    Remove(path_);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
- private:
-  static void Remove(const std::wstring& directory) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-      do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = directory + L"\\" + name;
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-          Remove(path);
-        } else {
-          DeleteFileW(path.c_str());
-        }
-      } while (FindNextFileW(search, &found));
-      FindClose(search);
-    }
-    RemoveDirectoryW(directory.c_str());
-  }
-
-  std::wstring path_;
-  wchar_t previous_[MAX_PATH];
-};
-
-void WriteBytes(const std::string& name, std::string_view bytes) {
-  HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
-  DWORD put = 0;
-  EXPECT_TRUE(WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr));
-  CloseHandle(file);
-}
-
-// The file's bytes; "<missing>" when it cannot be opened.
-std::string ReadBytes(const std::string& name) {
-  HANDLE file = CreateFileW(Wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes;
-  char buffer[4096];
-  DWORD got = 0;
-  while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) bytes.append(buffer, got);
-  CloseHandle(file);
-  return bytes;
 }
 
 // The names in the current directory, sorted, separated by blanks.
@@ -153,7 +85,8 @@ TEST(WindowsFiles, LoadAndSaveKeepEveryByte) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.content)));
-    TempDir dir;
+    ScratchDir dir;
+    CurrentDirectory inside(dir.Path());
     WriteBytes("MG.CFG", c.content);
     SettingsRecord record;
     ASSERT_EQ(RunCatching([&] { record = Loaded("MG.CFG"); }).number, 0);
@@ -164,7 +97,8 @@ TEST(WindowsFiles, LoadAndSaveKeepEveryByte) {
 }
 
 TEST(WindowsFiles, CommentsFileKeepsEveryByte) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   const std::string comments =
       "w1\x82\r\nw2\nx\r\nw3\r\nw4\r\nw5\r\nl1\r\nl2\r\nl3\r\nl4\r\nl5\r\n";
   WriteBytes("MG.TXT", comments);
@@ -176,7 +110,8 @@ TEST(WindowsFiles, CommentsFileKeepsEveryByte) {
 }
 
 TEST(WindowsFiles, ReplaceKeepsTheOldFilesAttributes) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("MG.CFG", kSevenLines);
   const DWORD attributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
   ASSERT_TRUE(SetFileAttributesW(L"MG.CFG", attributes));
@@ -192,7 +127,8 @@ TEST(WindowsFiles, ReplaceKeepsTheOldFilesAttributes) {
 }
 
 TEST(WindowsFiles, ReadOnlyFileLoadsButIsNotSaved) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("MG.CFG", kSevenLines);
   ASSERT_TRUE(SetFileAttributesW(L"MG.CFG", FILE_ATTRIBUTE_READONLY));
   EXPECT_EQ(Load("MG.CFG").number, 0);
@@ -205,7 +141,8 @@ TEST(WindowsFiles, ReadOnlyFileLoadsButIsNotSaved) {
 }
 
 TEST(WindowsFiles, FileAnotherProgramHoldsWithoutSharingIsPermissionDenied) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("MG.CFG", kSevenLines);
   HANDLE held = CreateFileW(L"MG.CFG", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -222,7 +159,8 @@ TEST(WindowsFiles, FileAnotherProgramHoldsWithoutSharingIsPermissionDenied) {
 }
 
 TEST(WindowsFiles, LockedFileIsPermissionDenied) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("MG.CFG", kSevenLines);
   HANDLE held =
       CreateFileW(L"MG.CFG", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -249,7 +187,8 @@ TEST(WindowsFiles, LockedFileIsPermissionDenied) {
 }
 
 TEST(WindowsFiles, FileWithAnotherNameIsWrittenInPlace) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("MG.CFG", kSevenLines);
   if (!CreateHardLinkW(L"OTHER.CFG", L"MG.CFG", nullptr)) {
     GTEST_SKIP() << "this file system has no hard links";
@@ -266,7 +205,8 @@ TEST(WindowsFiles, FileWithAnotherNameIsWrittenInPlace) {
 TEST(WindowsFiles, DriveThatDoesNotExistIsAnUnavailableDevice) {
   const char drive = MissingDrive();
   if (drive == 0) GTEST_SKIP() << "every drive letter is in use";
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   for (const std::string& name :
        {std::string(1, drive) + ":\\MG.CFG", std::string(1, drive) + ":MG.CFG",
         std::string(1, drive) + ":/BBS/MG.CFG"}) {
@@ -280,9 +220,10 @@ TEST(WindowsFiles, DriveThatDoesNotExistIsAnUnavailableDevice) {
 }
 
 TEST(WindowsFiles, NamesWithDrivesAndEitherSeparator) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   ASSERT_TRUE(CreateDirectoryW(L"Bbs", nullptr));
-  const std::string here = CurrentDirectory();  // "C:\...\dezaridu-N"
+  const std::string here = CurrentDirectoryName();  // "C:\...\dezaridu-XXXXXXXX"
   std::string slashed = here;
   for (char& c : slashed) c = c == '\\' ? '/' : c;
   const std::string kNames[] = {
@@ -313,7 +254,8 @@ TEST(WindowsFiles, NamesWithDrivesAndEitherSeparator) {
 }
 
 TEST(WindowsFiles, NamesAreCodePage437) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   ASSERT_EQ(Save("\x80\x82\xe1.CFG").number, 0);
   EXPECT_NE(GetFileAttributesW(L"\u00C7\u00E9\u00DF.CFG"), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(ListNames(), "\x80\x82\xe1.CFG");
@@ -329,18 +271,20 @@ TEST(WindowsFiles, AbsolutePathsAndWhereALinkLeads) {
   }
   // What a link leads to is the full path Windows resolves; for a file that is no link,
   // its own (wine has no symbolic links of its own to try).
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("MG.CFG", kSevenLines);
   FileInfo info;
   ASSERT_FALSE(RealFileSystem().StatLink("MG.CFG", &info));
   EXPECT_EQ(info.kind, FileKind::Regular);
   std::string target;
   ASSERT_FALSE(RealFileSystem().ReadLink("MG.CFG", &target));
-  EXPECT_EQ(target, CurrentDirectory() + "\\MG.CFG");
+  EXPECT_EQ(target, CurrentDirectoryName() + "\\MG.CFG");
 }
 
 TEST(WindowsFiles, MissingDirectoryIsPathNotFoundBeforeAnythingIsMade) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   WriteBytes("FILE", "");
   for (const std::string name : {"NONE\\MG.CFG", "NONE/MG.CFG", "FILE\\MG.CFG"}) {
     SCOPED_TRACE(name);
@@ -353,7 +297,8 @@ TEST(WindowsFiles, MissingDirectoryIsPathNotFoundBeforeAnythingIsMade) {
 }
 
 TEST(WindowsFiles, DeviceNamesAreUnavailableDevicesAndOpenNothing) {
-  TempDir dir;
+  ScratchDir dir;
+  CurrentDirectory inside(dir.Path());
   ASSERT_TRUE(CreateDirectoryW(L"SUB", nullptr));
   for (const char* name : {"CON", "nul", "PRN.CFG", "aux.txt", "COM1", "LPT9.CFG", "SUB\\COM3.X",
                            "NUL .CFG", "CONOUT$", "\\\\.\\PHYSICALDRIVE0", "//./PIPE/MG"}) {
@@ -386,7 +331,8 @@ class RefusingReplace : public WindowsFileSystem {
 TEST(WindowsFiles, RefusedReplaceWritesTheFileInPlace) {
   for (const DWORD error : {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
     SCOPED_TRACE(error);
-    TempDir dir;
+    ScratchDir dir;
+    CurrentDirectory inside(dir.Path());
     WriteBytes("MG.CFG", "p\r\nb\r\nf\r\nl\r\n5\r\n100\r\nBANKRUPT\r\nand a long tail\r\n");
     RefusingReplace fs(error);
     SettingsRecord record;
@@ -508,11 +454,12 @@ TEST(WindowsFiles, ASaveThatFailsAnywhereLeavesTheOldFileOrTheNewOne) {
        {ERROR_DISK_FULL, ERROR_WRITE_FAULT, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION}) {
     for (int failing = 1;; ++failing) {
       SCOPED_TRACE(testing::Message() << "error " << error << ", call " << failing);
-      TempDir dir;
+      ScratchDir dir;
+      CurrentDirectory inside(dir.Path());
       WriteBytes("MG.CFG", old);
       FailingCall fs(failing, error);
       const Outcome outcome = RunCatching([&] { SaveConfigFile("MG.CFG", record, fs); });
-      const std::string content = ReadBytes("MG.CFG");
+      const std::string content = ReadBytes("MG.CFG").value_or("<missing>");
       if (outcome.number == 0) {
         EXPECT_EQ(content, saved);
       } else {
