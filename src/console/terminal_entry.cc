@@ -106,22 +106,29 @@ bool AnyBelowZero(const std::array<int, N>& counts) {
   return std::ranges::any_of(counts, [](int count) { return count < 0; });
 }
 
-// A string of `table` by its offset: absent, or the bytes up to its NUL.
-struct TableString {
-  bool sound;  // the offset is -1, -2 or the start of a string that ends with a NUL
-  std::optional<std::string_view> value;
-};
-constexpr TableString kNoString{.sound = true, .value = std::nullopt};
-constexpr TableString kBrokenString{.sound = false, .value = std::nullopt};
+// A table of NUL-terminated strings, and the offsets into it.
+class StringTable {
+ public:
+  explicit StringTable(std::string_view bytes) : bytes_(bytes), lastNul_(bytes.rfind('\0')) {}
 
-TableString StringAt(std::string_view table, int offset) {
-  if (offset == kAbsent || offset == kCancelled) return kNoString;
-  if (offset < 0) return kBrokenString;
-  const auto start = static_cast<std::size_t>(offset);
-  const std::size_t end = table.find('\0', start);  // npos too where `start` is past the end
-  if (end == std::string_view::npos) return kBrokenString;
-  return {.sound = true, .value = table.substr(start, end - start)};
-}
+  // Whether `offset` is -1, -2 or the start of a string that ends with a NUL: one that
+  // starts no later than the table's last NUL.
+  bool Sound(int offset) const {
+    if (offset == kAbsent || offset == kCancelled) return true;
+    return offset >= 0 && lastNul_ != std::string_view::npos &&
+           static_cast<std::size_t>(offset) <= lastNul_;
+  }
+  // The string at a sound `offset`; nullopt for -1 and -2.
+  std::optional<std::string_view> At(int offset) const {
+    if (offset < 0) return std::nullopt;
+    const auto start = static_cast<std::size_t>(offset);
+    return bytes_.substr(start, bytes_.find('\0', start) - start);
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t lastNul_;
+};
 
 // The capabilities of the extended section: its header of five counts, its booleans and
 // numbers (skipped), the offsets of its strings, the offsets of the names of all its
@@ -150,26 +157,29 @@ std::optional<EntryStrings> ReadExtendedSection(EntryCursor& entry, std::size_t 
   const std::optional<std::string_view> table = entry.Take(tableSize);
   if (!numbers || !offsets || !nameOffsets || !table) return std::nullopt;
 
+  const StringTable stringTable(*table);
   std::vector<std::optional<std::string_view>> values;
   values.reserve(stringCount);
   // The names follow the strings that are there, and their offsets count from the first
   // name: tic writes each string there is once, one after another.
   std::size_t namesStart = 0;
   for (std::size_t i = 0; i < stringCount; ++i) {
-    const TableString string = StringAt(*table, ShortAt(*offsets, i));
-    if (!string.sound) return std::nullopt;
-    if (string.value) namesStart += string.value->size() + 1;
-    values.push_back(string.value);
+    const int offset = ShortAt(*offsets, i);
+    if (!stringTable.Sound(offset)) return std::nullopt;
+    values.push_back(stringTable.At(offset));
+    if (values.back()) namesStart += values.back()->size() + 1;
   }
   if (namesStart > table->size()) return std::nullopt;
-  const std::string_view names = table->substr(namesStart);
-  // The booleans' names, the numbers' and then the strings'; every one is there.
+  const StringTable names(table->substr(namesStart));
+  // The booleans' names, the numbers' and then the strings'.
   std::vector<std::string_view> stringNames;
   stringNames.reserve(stringCount);
   for (std::size_t i = 0; i < nameCount; ++i) {
-    const TableString name = StringAt(names, ShortAt(*nameOffsets, i));
-    if (!name.sound || !name.value || name.value->empty()) return std::nullopt;
-    if (i >= booleanCount + numberCount) stringNames.push_back(*name.value);
+    const int offset = ShortAt(*nameOffsets, i);
+    if (!names.Sound(offset)) return std::nullopt;
+    const std::optional<std::string_view> name = names.At(offset);
+    if (!name || name->empty()) return std::nullopt;  // a capability without a name
+    if (i >= booleanCount + numberCount) stringNames.push_back(*name);
   }
   // A name given twice is its first string's, as ncurses looks it up.
   for (std::string_view wanted : kExtendedStrings) {
@@ -217,14 +227,15 @@ std::optional<EntryStrings> ParseTerminalEntry(std::string_view bytes) {
   const std::optional<std::string_view> table = entry.Take(tableSize);
   if (!numbers || !offsets || !table) return std::nullopt;
 
+  const StringTable stringTable(*table);
   for (std::size_t i = 0; i < stringCount; ++i) {
-    if (!StringAt(*table, ShortAt(*offsets, i)).sound) return std::nullopt;
+    if (!stringTable.Sound(ShortAt(*offsets, i))) return std::nullopt;
   }
   EntryStrings strings;
   for (const StandardString& standard : kStandardStrings) {
     // An entry compiled before the capability was known has fewer strings.
     if (standard.ordinal >= stringCount) continue;
-    if (const auto value = StringAt(*table, ShortAt(*offsets, standard.ordinal)).value) {
+    if (const auto value = stringTable.At(ShortAt(*offsets, standard.ordinal))) {
       strings.emplace(standard.name, *value);
     }
   }
