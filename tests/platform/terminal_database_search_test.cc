@@ -61,135 +61,115 @@ std::string Up(const std::string& tag) { return "\x1b[A" + tag; }
 std::string CtrlHome(const std::string& tag) { return "\x1b[1;5H" + tag; }
 std::string CtrlEnd(const std::string& tag) { return "\x1b[1;5F" + tag; }
 
+// `parts` joined with `separator` between them.
+std::string Joined(const std::vector<std::string>& parts, char separator) {
+  std::string joined;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) joined += separator;
+    joined += parts[i];
+  }
+  return joined;
+}
+
+// `text` cut at each `separator`.
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts(1);
+  for (const char c : text) {
+    if (c == separator) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
 TEST(TerminalDatabaseSearchTest, DirectoriesInNcursesOrder) {
-  const std::vector<std::string> system = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
-  const auto then = [&](std::vector<std::string> first) {
-    first.insert(first.end(), system.begin(), system.end());
-    return first;
-  };
+  const std::string system = "/etc/terminfo:/lib/terminfo:/usr/share/terminfo";
   const struct {
     const char* terminfo;
     const char* home;
     const char* terminfoDirs;
-    std::vector<std::string> expected;
+    std::string expected;  // colon-separated
   } kCases[] = {
       {nullptr, nullptr, nullptr, system},
-      {"/t", "/h", "/a:/b", then({"/t", "/h/.terminfo", "/a", "/b"})},
+      {"/t", "/h", "/a:/b", "/t:/h/.terminfo:/a:/b:" + system},
       // An empty element is the system directory in its place.
-      {nullptr, nullptr, ":/a", {"/etc/terminfo", "/a", "/lib/terminfo", "/usr/share/terminfo"}},
-      {nullptr,
-       nullptr,
-       "/a::/b",
-       {"/a", "/etc/terminfo", "/b", "/lib/terminfo", "/usr/share/terminfo"}},
-      {nullptr, nullptr, "/a:", then({"/a"})},
+      {nullptr, nullptr, ":/a", "/etc/terminfo:/a:/lib/terminfo:/usr/share/terminfo"},
+      {nullptr, nullptr, "/a::/b", "/a:/etc/terminfo:/b:/lib/terminfo:/usr/share/terminfo"},
+      {nullptr, nullptr, "/a:", "/a:" + system},
       // An empty TERMINFO or TERMINFO_DIRS names nothing; ncurses takes an empty HOME as /.
-      {"", "", "", then({"/.terminfo"})},
+      {"", "", "", "/.terminfo:" + system},
       // A directory named twice is searched once, at its first place.
-      {"/usr/share/terminfo",
-       nullptr,
-       "/a:/usr/share/terminfo",
-       {"/usr/share/terminfo", "/a", "/etc/terminfo", "/lib/terminfo"}},
+      {"/usr/share/terminfo", nullptr, "/a:/usr/share/terminfo",
+       "/usr/share/terminfo:/a:/etc/terminfo:/lib/terminfo"},
   };
   for (const auto& c : kCases) {
-    EXPECT_EQ(TerminalDatabaseDirectories(c.terminfo, c.home, c.terminfoDirs), c.expected)
+    EXPECT_EQ(Joined(TerminalDatabaseDirectories(c.terminfo, c.home, c.terminfoDirs), ':'),
+              c.expected)
         << (c.terminfo ? c.terminfo : "-") << " " << (c.home ? c.home : "-") << " "
         << (c.terminfoDirs ? c.terminfoDirs : "-");
   }
 }
 
 TEST(TerminalDatabaseSearchTest, FirstSoundEntryInSearchOrderIsRead) {
-  enum class Form {
-    Letter,  // <first letter>/<name>, as tic writes it here
-    Hex,     // <hex of the first byte>/<name>, as on file systems that ignore case
-    Wide,    // the format with 32-bit numbers
-    Broken,  // cut in half
-  };
-  struct Holder {
-    const char* directory;  // in the scratch directory
-    Form form = Form::Letter;
-    // The entry's tag: its directory, and "-hex" in the hex layout.
-    std::string Tag() const { return directory + std::string(form == Form::Hex ? "-hex" : ""); }
-  };
+  // `holders`: the directories that hold the entry, space-separated, each in the letter
+  // layout unless a form follows its name: "#hex" (<hex of the first byte>/<name>, as on
+  // file systems that ignore case), "#wide" (the format with 32-bit numbers) or "#broken"
+  // (cut in half). An entry's tag is its directory, with "-hex" in the hex layout.
   const struct {
     const char* what;
-    std::vector<Holder> holders;
-    const char* terminfo;                   // in the scratch directory; nullptr: unset
-    bool home;                              // HOME is the scratch's "home"; false: unset
-    std::vector<std::string> terminfoDirs;  // in the scratch directory, "" an empty element
-    const char* reads;                      // the tag of the entry read; nullptr: none
+    const char* holders;
+    const char* terminfo;      // a directory; nullptr: unset
+    bool home;                 // HOME is "home"; false: unset
+    const char* terminfoDirs;  // directories, an empty element as it is; nullptr: unset
+    const char* reads;         // the tag of the entry read; nullptr: none
     const char* term = kProbe;
   } kCases[] = {
-      {"TERMINFO first",
-       {{"terminfo"}, {"home/.terminfo"}, {"one"}},
-       "terminfo",
-       true,
-       {"one"},
-       "terminfo"},
-      {"then ~/.terminfo, TERMINFO lacking the entry",
-       {{"home/.terminfo"}, {"one"}},
-       "terminfo",
-       true,
-       {"one"},
-       "home/.terminfo"},
-      {"~/.terminfo only where HOME is set", {{"home/.terminfo"}}, nullptr, false, {}, nullptr},
-      {"then TERMINFO_DIRS, in its order",
-       {{"one"}, {"two"}},
-       nullptr,
-       true,
-       {"two", "one"},
-       "two"},
-      {"past an empty element of TERMINFO_DIRS",
-       {{"two"}},
-       nullptr,
-       true,
-       {"one", "", "two"},
-       "two"},
-      {"TERMINFO_DIRS before the system's directories",
-       {{"one"}},
-       nullptr,
-       true,
-       {"one"},
-       "one",
+      {"TERMINFO first", "terminfo home/.terminfo one", "terminfo", true, "one", "terminfo"},
+      {"then ~/.terminfo, TERMINFO lacking the entry", "home/.terminfo one", "terminfo", true,
+       "one", "home/.terminfo"},
+      {"~/.terminfo only where HOME is set", "home/.terminfo", nullptr, false, nullptr, nullptr},
+      {"then TERMINFO_DIRS, in its order", "one two", nullptr, true, "two:one", "two"},
+      {"past an empty element of TERMINFO_DIRS", "two", nullptr, true, "one::two", "two"},
+      {"TERMINFO_DIRS before the system's directories", "one", nullptr, true, "one", "one",
        "xterm"},
-      {"the hex layout", {{"one", Form::Hex}}, "one", true, {}, "one-hex"},
-      {"the letter layout before the hex layout",
-       {{"one", Form::Hex}, {"one"}},
-       "one",
-       true,
-       {},
-       "one"},
-      {"an entry with 32-bit numbers", {{"one", Form::Wide}}, "one", true, {}, "one"},
-      {"a broken entry gives way to the next directory's",
-       {{"terminfo", Form::Broken}, {"one"}},
-       "terminfo",
-       true,
-       {"one"},
-       "one"},
+      {"the hex layout", "one#hex", "one", true, nullptr, "one-hex"},
+      {"the letter layout before the hex layout", "one#hex one", "one", true, nullptr, "one"},
+      {"an entry with 32-bit numbers", "one#wide", "one", true, nullptr, "one"},
+      {"a broken entry gives way to the next directory's", "terminfo#broken one", "terminfo", true,
+       "one", "one"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
     const Scratch scratch;
     const std::string term = c.term;
-    for (const Holder& holder : c.holders) {
-      std::string bytes = scratch.Compiled(term, holder.Tag(), holder.form == Form::Wide);
-      if (holder.form == Form::Wide) {
+    for (const std::string& holder : Split(c.holders, ' ')) {
+      const std::vector<std::string> directoryAndForm = Split(holder, '#');
+      const std::string& directory = directoryAndForm[0];
+      const std::string form = directoryAndForm.size() > 1 ? directoryAndForm[1] : "";
+      std::string bytes =
+          scratch.Compiled(term, directory + (form == "hex" ? "-hex" : ""), form == "wide");
+      if (form == "wide") {
         ASSERT_EQ(bytes.substr(0, 2), "\x1e\x02") << "tic wrote no entry with 32-bit numbers";
       }
-      if (holder.form == Form::Broken) bytes.resize(bytes.size() / 2);
+      if (form == "broken") bytes.resize(bytes.size() / 2);
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(term[0]));
-      const std::string leaf = holder.form == Form::Hex ? hex : term.substr(0, 1);
-      scratch.Plant(std::string(holder.directory) + "/" + leaf + "/" + term, bytes);
+      const std::string leaf = form == "hex" ? hex : term.substr(0, 1);
+      scratch.Plant(directory + "/" + leaf + "/" + term, bytes);
     }
-    std::string dirs;
-    for (std::size_t i = 0; i < c.terminfoDirs.size(); ++i) {
-      if (i > 0) dirs += ':';
-      if (!c.terminfoDirs[i].empty()) dirs += scratch / c.terminfoDirs[i];
+    std::vector<std::string> dirs;
+    if (c.terminfoDirs) {
+      for (const std::string& dir : Split(c.terminfoDirs, ':')) {
+        dirs.push_back(dir.empty() ? "" : scratch / dir);
+      }
     }
     const std::string terminfo = c.terminfo ? scratch / c.terminfo : "", home = scratch / "home";
+    const std::string terminfoDirs = Joined(dirs, ':');
     const DatabaseVariables variables(c.terminfo ? terminfo.c_str() : nullptr,
                                       c.home ? home.c_str() : nullptr,
-                                      c.terminfoDirs.empty() ? nullptr : dirs.c_str());
+                                      c.terminfoDirs ? terminfoDirs.c_str() : nullptr);
     const CapabilityLookup lookup = ReadTerminalEntry(term.c_str());
     if (c.reads == nullptr) {
       EXPECT_FALSE(lookup);
