@@ -1,5 +1,6 @@
 // Every entry of the terminal database whose cursor keys are escape sequences: each of the
-// editor's keys that the entry names decodes, with TERM set to that entry, as that key.
+// editor's keys that the entry names decodes, with TERM set to that entry, as that key. And
+// every entry reads as ncurses' terminfo library reads it.
 #include "platform/posix/terminal_database.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,11 @@
 #include <vector>
 
 #include "console/key_decoder.h"
+#include "e2e/scratch_dir.h"
+#include "platform/database_variables.h"
+
+// After every other header: it defines macros named after the capabilities.
+#include <term.h>
 
 namespace dezaridu {
 namespace {
@@ -153,6 +159,53 @@ TEST(TerminalDatabaseTest, MissingEntryIsNoFailure) {
   ASSERT_TRUE(xterm);
   EXPECT_EQ(xterm("kcuu1"), "\x1bOA");
   EXPECT_EQ(xterm("kHOM5"), "\x1b[1;5H");
+}
+
+// Every compiled entry of the system's database, read by the editor and by ncurses'
+// terminfo library from the same file: each capability the editor asks for is in both
+// with the same bytes, or in neither.
+TEST(TerminalDatabaseTest, EveryEntryReadsAsNcursesReadsIt) {
+  // Nothing but the system's directories: no TERMINFO, and a home without .terminfo.
+  const e2e::ScratchDir home;
+  const DatabaseVariables variables(nullptr, home.Path().c_str(), nullptr);
+  std::vector<const char*> names;
+  for (const KeyCapability& capability : kKeyCapabilities) names.push_back(capability.name);
+  for (const KeyCapability& capability : kCtrlFunctionKeyCapabilities) {
+    names.push_back(capability.name);
+  }
+  names.push_back("kf13");
+  const std::vector<std::string> entries = EntryNames();
+  ASSERT_GT(entries.size(), 100u) << "no terminal database (ncurses-base, ncurses-term)";
+  int compared = 0, present = 0;
+  std::vector<std::string> refused;
+  for (const std::string& entry : entries) {
+    const CapabilityLookup lookup = ReadTerminalEntry(entry.c_str());
+    EXPECT_TRUE(lookup) << entry;
+    int status = 0;
+    // setupterm fails for a hardcopy terminal and one that says it is too generic, but
+    // keeps the first loaded: its strings are still the file's. It lets go of an entry too
+    // generic to drive a screen at all, and so gives none of its strings.
+    setupterm(entry.c_str(), -1, &status);
+    TERMINAL* const loaded = cur_term;
+    if (loaded == nullptr) refused.push_back(entry);
+    for (const char* name : names) {
+      std::optional<std::string> expected;
+      if (loaded != nullptr) {
+        const char* value = tigetstr(name);
+        // nullptr: absent; -1: cancelled, or not a string capability of this entry.
+        if (value != nullptr && value != reinterpret_cast<const char*>(-1)) expected = value;
+      }
+      EXPECT_EQ(lookup ? lookup(name) : std::nullopt, expected) << entry << " " << name;
+      ++compared;
+      present += expected.has_value();
+    }
+    if (loaded != nullptr) del_curterm(loaded);
+  }
+  std::printf("entries: %zu; values compared: %d, of them present: %d\n", entries.size(), compared,
+              present);
+  std::printf("refused by setupterm, so compared as having none:");
+  for (const std::string& entry : refused) std::printf(" %s", entry.c_str());
+  std::printf("\n");
 }
 
 }  // namespace
