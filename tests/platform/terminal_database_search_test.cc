@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "e2e/scratch_dir.h"
 #include "platform/database_variables.h"
 #include "platform/posix/terminal_database.h"
+#include "scratch_dir.h"
 
 namespace dezaridu {
 namespace {
@@ -52,7 +52,7 @@ class Scratch {
   }
 
  private:
-  e2e::ScratchDir scratch_;
+  ScratchDir scratch_;
   fs::path directory_ = scratch_.Path();
 };
 

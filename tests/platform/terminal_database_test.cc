@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/key_decoder.h"
-#include "e2e/scratch_dir.h"
 #include "platform/database_variables.h"
+#include "scratch_dir.h"
 
 // After every other header: it defines macros named after the capabilities.
 #include <term.h>
@@ -166,7 +166,7 @@ TEST(TerminalDatabaseTest, MissingEntryIsNoFailure) {
 // with the same bytes, or in neither.
 TEST(TerminalDatabaseTest, EveryEntryReadsAsNcursesReadsIt) {
   // Nothing but the system's directories: no TERMINFO, and a home without .terminfo.
-  const e2e::ScratchDir home;
+  const ScratchDir home;
   const DatabaseVariables variables(nullptr, home.Path().c_str(), nullptr);
   std::vector<const char*> names;
   for (const KeyCapability& capability : kKeyCapabilities) names.push_back(capability.name);
