@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "console/terminal_entry.h"
+#include "platform/posix/describe_fd.h"
 
 namespace dezaridu {
 namespace {
@@ -38,7 +39,7 @@ std::optional<std::string> ReadEntryFile(const std::string& path) {
   if (fd < 0) return std::nullopt;
   std::optional<std::string> bytes;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+  if (DescribeFd(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
       static_cast<std::uint64_t>(info.st_size) <= kLargestTerminalEntry) {
     std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t got = 0;
@@ -78,8 +79,13 @@ std::optional<EntryStrings> ReadFromDirectory(const std::string& directory, std:
 // The environment, unless the program runs with privileges its caller lacks: then ncurses
 // ignores TERMINFO and the rest, and so does the editor.
 const char* TrustedVariable(const char* name) {
+#ifdef __GLIBC__
+  // The kernel's own word on it (AT_SECURE), which also covers file capabilities.
+  return secure_getenv(name);
+#else
   if (getuid() != geteuid() || getgid() != getegid()) return nullptr;
   return std::getenv(name);
+#endif
 }
 
 }  // namespace
