@@ -100,10 +100,12 @@ TerminalSetup StandardTerminalSetup() {
   const Charset charset = ChooseCharset(term);
   setup.render.charset = charset;
   setup.render.plainAnsi = TermIsPlainAnsi(term);
-  // Redirected input is read byte by byte: it needs no entry.
-  const bool keysFromTerminal = isatty(setup.inputFd) == 1;
-  setup.keys = BuildKeyProfile(term, keysFromTerminal ? ReadTerminalEntry(termValue) : nullptr,
-                               EraseCharacter(setup.inputFd), charset);
+  setup.keysWhenRead = [term = std::string(term), inputFd = setup.inputFd, charset] {
+    // Redirected input is read byte by byte: it needs no entry.
+    const bool keysFromTerminal = isatty(inputFd) == 1;
+    return BuildKeyProfile(term, keysFromTerminal ? ReadTerminalEntry(term.c_str()) : nullptr,
+                           EraseCharacter(inputFd), charset);
+  };
   setup.render.linuxCursor = term.starts_with("linux");
   setup.dumb = setup.screenFd >= 0 && term == "dumb";
   // GNU screen does not paint erased cells in the current background; tmux (even inside
@@ -118,7 +120,6 @@ Terminal::Terminal(ScreenBuffer& screen) : Terminal(screen, StandardTerminalSetu
 Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
     : screen_(screen), setup_(setup), renderer_(setup.render), modes_(setup.render.plainAnsi) {
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
-  reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
   termios found{};
   const bool takeModes = inputIsTerminal_ && tcgetattr(setup_.inputFd, &found) == 0;
@@ -229,9 +230,26 @@ void Terminal::Update() {
   PrepareHandBack();
 }
 
+KeyReader& Terminal::Reader() {
+  if (!reader_) {
+    if (setup_.keysWhenRead) {
+      try {
+        setup_.keys = setup_.keysWhenRead();
+      } catch (const std::bad_alloc&) {
+        // The fatal report's wait for a key, with memory gone: the keys every terminal
+        // shares still work.
+        setup_.keys =
+            KeyProfile{.bindings = {}, .deleteSends127 = false, .charset = setup_.render.charset};
+      }
+    }
+    reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
+  }
+  return *reader_;
+}
+
 std::optional<std::string> Terminal::ReadKey(bool anyKey) {
   return TakeKey(
-      *reader_, anyKey, [this](TerminalAnswer answer) { TakeAnswer(answer); },
+      Reader(), anyKey, [this](TerminalAnswer answer) { TakeAnswer(answer); },
       [this] {
         // A typed character that the files cannot hold: refused with a beep, as a field
         // refuses a character of the wrong kind.
@@ -325,7 +343,7 @@ void Terminal::WriteReport(std::string_view text) {
 
 void Terminal::WaitAnyKey() {
   if (inputIsTerminal_) tcflush(setup_.inputFd, TCIFLUSH);
-  reader_->Discard();
+  Reader().Discard();
   ReadKey(true);
 }
 

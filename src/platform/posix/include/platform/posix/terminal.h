@@ -2,6 +2,7 @@
 // on the terminal, reads keys, writes the fatal report and hands the terminal back.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,7 +26,10 @@ struct TerminalSetup {
   bool ownsScreenFd = false;  // closed when the terminal is handed back
   int reportFd = 1;           // the fatal report
   RenderOptions render;
-  KeyProfile keys;    // what the terminal's sequences and typed characters mean
+  KeyProfile keys;  // what the terminal's sequences and typed characters mean
+  // Where set, gives `keys` when the first key is read, so that reading the terminal
+  // database never holds up the first screen.
+  std::function<KeyProfile()> keysWhenRead;
   bool dumb = false;  // the screen's terminal cannot move its cursor (TERM=dumb)
 };
 
@@ -84,6 +88,8 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   // The next key; `anyKey`: a key that does nothing counts too, and end of input gives
   // nullopt instead of throwing InputExhausted.
   std::optional<std::string> ReadKey(bool anyKey);
+  // The key reader, made on first use.
+  KeyReader& Reader();
   // The input's wait for the key reader: poll() on the keys and the signal pipe. Throws
   // TerminationRaised; follows a resize on the way.
   InputEvent Wait(int timeoutMilliseconds, std::string& bytes) override;
