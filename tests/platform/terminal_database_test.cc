@@ -182,9 +182,9 @@ TEST(TerminalDatabaseTest, EveryEntryReadsAsNcursesReadsIt) {
     const CapabilityLookup lookup = ReadTerminalEntry(entry.c_str());
     EXPECT_TRUE(lookup) << entry;
     int status = 0;
-    // setupterm fails for a hardcopy terminal and one that says it is too generic, but
-    // keeps the first loaded: its strings are still the file's. It lets go of an entry too
-    // generic to drive a screen at all, and so gives none of its strings.
+    // setupterm fails for a hardcopy terminal, and for one marked generic that can still
+    // move its cursor, but keeps either loaded: its strings are the file's. An entry marked
+    // generic that cannot, it lets go of, and gives none of its strings.
     setupterm(entry.c_str(), -1, &status);
     TERMINAL* const loaded = cur_term;
     if (loaded == nullptr) refused.push_back(entry);
