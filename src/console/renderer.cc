@@ -163,7 +163,12 @@ void Renderer::AppendGlyph(std::uint8_t byte, std::string& out) const {
   }
   switch (options_.charset) {
     case Charset::Utf8:
-      out += Cp437Utf8(byte);
+      // Most of a form is ASCII, one byte each: no copy of a string for it.
+      if (byte >= 0x20 && byte < 0x7F) {
+        out += static_cast<char>(byte);
+      } else {
+        out += Cp437Utf8(byte);
+      }
       break;
     case Charset::Cp437:
       // The byte itself, which the terminal draws; a stand-in where it would act.
@@ -223,7 +228,6 @@ std::string Renderer::SetColours(ColourPair colours) {
 }
 
 void Renderer::Clear(const ScreenBuffer& screen, std::string& out) {
-  for (auto& row : front_) row.fill(Shown{});
   const bool fits = options_.rows <= kScreenRows && options_.columns <= kScreenColumns;
   if (options_.backgroundColourErase && fits) {
     // Clear in the colours of the most common blank; then only the other cells are sent.
@@ -254,6 +258,7 @@ void Renderer::Clear(const ScreenBuffer& screen, std::string& out) {
     // Without background colour erase a cleared cell has the terminal's own colours; on a
     // larger terminal the area around the screen keeps them. Every cell is then sent.
     out.append(seq::kResetAttributes).append(seq::kHome).append(seq::kEraseScreen);
+    for (auto& row : front_) row.fill(Shown{});
     pen_.known = false;
   }
   cursorKnown_ = true;
@@ -396,7 +401,7 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
     for (int column = 1; column <= VisibleColumns();) {
       const Cell& cell = screen.At(row, column);
       const Shown& shown = Front(row, column);
-      if (shown.known && SameLook(shown.cell, cell)) {
+      if (shown.known && (shown.cell == cell || SameLook(shown.cell, cell))) {
         ++column;
         continue;
       }
