@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "console/key_decoder.h"
 #include "platform/posix/describe_fd.h"
@@ -120,6 +121,10 @@ Terminal::Terminal(ScreenBuffer& screen) : Terminal(screen, StandardTerminalSetu
 Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
     : screen_(screen), setup_(setup), renderer_(setup.render), modes_(setup.render.plainAnsi) {
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
+  // The terminal's own keys may come later (keysWhenRead); the room for what reads bring is
+  // taken now.
+  if (setup_.keysWhenRead) setup_.keys.charset = setup_.render.charset;
+  reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
   termios found{};
   const bool takeModes = inputIsTerminal_ && tcgetattr(setup_.inputFd, &found) == 0;
@@ -230,26 +235,23 @@ void Terminal::Update() {
   PrepareHandBack();
 }
 
-KeyReader& Terminal::Reader() {
-  if (!reader_) {
-    if (setup_.keysWhenRead) {
-      try {
-        setup_.keys = setup_.keysWhenRead();
-      } catch (const std::bad_alloc&) {
-        // The fatal report's wait for a key, with memory gone: the keys every terminal
-        // shares still work.
-        setup_.keys =
-            KeyProfile{.bindings = {}, .deleteSends127 = false, .charset = setup_.render.charset};
-      }
+KeyReader& Terminal::Reader(bool reportWait) {
+  if (setup_.keysWhenRead) {
+    const std::function<KeyProfile()> keysWhenRead = std::exchange(setup_.keysWhenRead, nullptr);
+    try {
+      reader_->UseProfile(keysWhenRead());
+    } catch (const std::bad_alloc&) {
+      // Memory gone while the fatal report waits for a key: the keys every terminal shares
+      // still end the wait. Anywhere else it is the run's own failure.
+      if (!reportWait) throw;
     }
-    reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
   }
   return *reader_;
 }
 
 std::optional<std::string> Terminal::ReadKey(bool anyKey) {
   return TakeKey(
-      Reader(), anyKey, [this](TerminalAnswer answer) { TakeAnswer(answer); },
+      Reader(anyKey), anyKey, [this](TerminalAnswer answer) { TakeAnswer(answer); },
       [this] {
         // A typed character that the files cannot hold: refused with a beep, as a field
         // refuses a character of the wrong kind.
@@ -343,7 +345,7 @@ void Terminal::WriteReport(std::string_view text) {
 
 void Terminal::WaitAnyKey() {
   if (inputIsTerminal_) tcflush(setup_.inputFd, TCIFLUSH);
-  Reader().Discard();
+  Reader(true).Discard();
   ReadKey(true);
 }
 

@@ -48,6 +48,9 @@ class KeyReader {
   // Forgets the bytes read but not yet decoded.
   void Discard();
 
+  // From now on the terminal's sequences and typed characters mean what `profile` says.
+  void UseProfile(KeyProfile profile) { profile_ = std::move(profile); }
+
  private:
   KeyInput& input_;
   bool sequences_;

@@ -88,8 +88,9 @@ class Terminal final : public KeySource, public Display, private KeyInput {
   // The next key; `anyKey`: a key that does nothing counts too, and end of input gives
   // nullopt instead of throwing InputExhausted.
   std::optional<std::string> ReadKey(bool anyKey);
-  // The key reader, made on first use.
-  KeyReader& Reader();
+  // The key reader, given the terminal's own keys on first use; `reportWait`: for the fatal
+  // report's wait for a key.
+  KeyReader& Reader(bool reportWait);
   // The input's wait for the key reader: poll() on the keys and the signal pipe. Throws
   // TerminationRaised; follows a resize on the way.
   InputEvent Wait(int timeoutMilliseconds, std::string& bytes) override;
