@@ -109,6 +109,11 @@ bool TermIsPlainAnsi(std::string_view term) {
 KeyProfile BuildKeyProfile(std::string_view term, const CapabilityLookup& lookup, int erase,
                            Charset charset) {
   KeyProfile profile;
+  // Room for every binding at once: the vector does not grow, and leaves no freed copies.
+  constexpr std::size_t kMostBindings = std::max(std::size(kAnsiBbsKeys), std::size(kScoKeys)) +
+                                        std::size(kKeyCapabilities) +
+                                        std::size(kCtrlFunctionKeyCapabilities);
+  profile.bindings.reserve(kMostBindings);
   profile.charset = charset;
   bool backspaceSends8 = false;
   const auto table = [&](std::span<const TableRow> rows) {
@@ -132,6 +137,7 @@ KeyProfile BuildKeyProfile(std::string_view term, const CapabilityLookup& lookup
     if (NumbersFunctionKeysInTwelves(lookup)) ctrlKeys = kCtrlFunctionKeyCapabilities;
     // Within the entry the first key given a sequence keeps it.
     std::vector<KeyBinding> entry;
+    entry.reserve(std::size(kKeyCapabilities) + ctrlKeys.size());
     for (std::span<const KeyCapability> list :
          {std::span<const KeyCapability>(kKeyCapabilities), ctrlKeys}) {
       for (const KeyCapability& capability : list) {
