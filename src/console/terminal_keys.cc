@@ -158,7 +158,7 @@ KeyProfile BuildKeyProfile(std::string_view term, const CapabilityLookup& lookup
   // Delete.
   profile.deleteSends127 = erase == '\b' || backspaceSends8;
   // Longest first, so that a sequence is never cut short by one that begins it. Sequences of
-  // one length keep their order: an insertion sort, as the bindings are a hundred or so
+  // one length keep their order: an insertion sort, as the bindings are a few dozen
   // (the library's stable sort would be a tenth of the program's code).
   std::vector<KeyBinding>& bindings = profile.bindings;
   for (std::size_t i = 1; i < bindings.size(); ++i) {

@@ -101,6 +101,7 @@ TerminalSetup StandardTerminalSetup() {
   const Charset charset = ChooseCharset(term);
   setup.render.charset = charset;
   setup.render.plainAnsi = TermIsPlainAnsi(term);
+  setup.keys.charset = charset;  // until the terminal's own keys are known
   setup.keysWhenRead = [term = std::string(term), inputFd = setup.inputFd, charset] {
     // Redirected input is read byte by byte: it needs no entry.
     const bool keysFromTerminal = isatty(inputFd) == 1;
@@ -123,7 +124,6 @@ Terminal::Terminal(ScreenBuffer& screen, const TerminalSetup& setup)
   inputIsTerminal_ = isatty(setup_.inputFd) == 1;
   // The terminal's own keys may come later (keysWhenRead); the room for what reads bring is
   // taken now.
-  if (setup_.keysWhenRead) setup_.keys.charset = setup_.render.charset;
   reader_.emplace(static_cast<KeyInput&>(*this), inputIsTerminal_, setup_.keys);
   outputIsTerminal_ = isatty(setup_.reportFd) == 1;
   termios found{};
