@@ -159,8 +159,16 @@ ConsoleProgram::ConsoleProgram(const std::filesystem::path& program, const std::
   startup.hStdError = output_;
   std::wstring commandLine = L"\"" + program.wstring() + L"\"";
   if (!arguments.empty()) commandLine += L" " + arguments;
-  if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      directory.c_str(), &startup, &process_)) {
+  // wine's process start now and then fails with ERROR_INTERNAL_ERROR when the machine is
+  // busy (many starts in a row, beside other tests): it is tried again a few times.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) Sleep(100);
+    started = CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, directory.c_str(), &startup, &process_);
+    if (!started && GetLastError() != ERROR_INTERNAL_ERROR) break;
+  }
+  if (!started) {
     CloseHandle(input_);
     CloseHandle(output_);
     throw std::runtime_error("cannot start " + Utf8(program.wstring()) + ": error " +
