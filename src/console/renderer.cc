@@ -45,27 +45,75 @@ void AppendNumber(std::string& out, int n) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
-std::string Csi(int n, char final) {
-  std::string s(seq::kCsi);
-  if (n != 1) AppendNumber(s, n);
+}  // namespace
+
+// A cursor movement, or the few glyphs that move the cursor by rewriting what is there: a
+// handful of bytes, compared and built on the stack. One that does not fit never wins.
+class Renderer::Short {
+ public:
+  Short() = default;
+  explicit Short(std::string_view bytes) { *this += bytes; }
+  static Short Unusable() {
+    Short never;
+    never.overflow_ = true;
+    return never;
+  }
+
+  Short& operator+=(std::string_view bytes) {
+    if (bytes.size() > kCapacity - size_) {
+      overflow_ = true;
+    } else {
+      bytes.copy(bytes_ + size_, bytes.size());
+      size_ += bytes.size();
+    }
+    return *this;
+  }
+  Short& operator+=(char byte) { return *this += std::string_view(&byte, 1); }
+  Short& operator+=(const Short& other) {
+    overflow_ = overflow_ || other.overflow_;
+    return *this += other.View();
+  }
+  void AppendNumber(int n) {
+    char digits[12];
+    *this += std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  }
+
+  // What the candidates are compared by: one that did not fit is longer than any.
+  std::size_t Length() const { return overflow_ ? kCapacity + 1 : size_; }
+  std::string_view View() const { return {bytes_, size_}; }
+
+ private:
+  static constexpr std::size_t kCapacity = 32;
+  char bytes_[kCapacity];
+  std::size_t size_ = 0;
+  bool overflow_ = false;
+};
+
+namespace {
+
+using Short = Renderer::Short;
+
+Short Csi(int n, char final) {
+  Short s(seq::kCsi);
+  if (n != 1) s.AppendNumber(n);
   s += final;
   return s;
 }
 
-std::string CursorPosition(int row, int column) {
-  if (row == 1 && column == 1) return std::string(seq::kHome);
-  std::string s(seq::kCsi);
-  AppendNumber(s, row);
+Short CursorPosition(int row, int column) {
+  if (row == 1 && column == 1) return Short(seq::kHome);
+  Short s(seq::kCsi);
+  s.AppendNumber(row);
   if (column != 1) {
     s += ';';
-    AppendNumber(s, column);
+    s.AppendNumber(column);
   }
   s += 'H';
   return s;
 }
 
-void KeepShorter(std::string& best, std::string candidate) {
-  if (candidate.size() < best.size()) best = std::move(candidate);
+void KeepShorter(Short& best, const Short& candidate) {
+  if (candidate.Length() < best.Length()) best = candidate;
 }
 
 // Two cells look the same when their glyphs and colours match; the foreground of a blank
@@ -78,14 +126,18 @@ bool SameLook(const Cell& a, const Cell& b) {
 }
 
 // The bright colours as 90-97, or for a plain ANSI terminal as bold (SGR 1) with 30-37.
-std::string ForegroundCode(int foreground, bool boldForBright) {
+void AppendForeground(std::string& codes, int foreground, bool boldForBright) {
   const int colour = foreground & 15;
-  if (boldForBright) return (colour < 8 ? "" : "1;") + std::to_string(30 + kAnsiOfPc[colour & 7]);
-  return std::to_string((colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]);
+  if (boldForBright) {
+    if (colour >= 8) codes += "1;";
+    AppendNumber(codes, 30 + kAnsiOfPc[colour & 7]);
+  } else {
+    AppendNumber(codes, (colour < 8 ? 30 : 90) + kAnsiOfPc[colour & 7]);
+  }
 }
 
-std::string BackgroundCode(int background) {
-  return std::to_string(40 + kAnsiOfPc[background & 7]);
+void AppendBackground(std::string& codes, int background) {
+  AppendNumber(codes, 40 + kAnsiOfPc[background & 7]);
 }
 
 // The PC palette, for the cursor colour (OSC 12), which takes a colour value, not a number.
@@ -119,10 +171,15 @@ bool Renderer::TooSmall() const {
 std::string Renderer::RenderNotice(int bells) {
   std::string out;
   if (!noticeShown_) {
-    const std::string text = "The form needs a window of " + std::to_string(kScreenColumns) + "x" +
-                             std::to_string(kScreenRows) + "; this one is " +
-                             std::to_string(options_.columns) + "x" +
-                             std::to_string(options_.rows) + ".";
+    std::string text = "The form needs a window of ";
+    AppendNumber(text, kScreenColumns);
+    text += 'x';
+    AppendNumber(text, kScreenRows);
+    text += "; this one is ";
+    AppendNumber(text, options_.columns);
+    text += 'x';
+    AppendNumber(text, options_.rows);
+    text += '.';
     out.append(seq::kHideCursor)
         .append(seq::kResetAttributes)
         .append(seq::kHome)
@@ -136,7 +193,8 @@ std::string Renderer::RenderNotice(int bells) {
         const std::size_t blank = text.rfind(' ', end);
         if (blank != std::string::npos && blank > at) end = blank;
       }
-      out += CursorPosition(row, 1) + text.substr(at, end - at);
+      out += CursorPosition(row, 1).View();
+      out.append(text, at, end - at);
       at = text.find_first_not_of(' ', end);
       if (at == std::string::npos) break;
       ++row;
@@ -156,7 +214,8 @@ std::optional<int> Renderer::CursorColumn() const {
   return cursorColumn_;
 }
 
-void Renderer::AppendGlyph(std::uint8_t byte, std::string& out) const {
+template <typename Out>
+void Renderer::AppendGlyph(std::uint8_t byte, Out& out) const {
   if (IsBlankGlyph(byte)) {
     out += ' ';
     return;
@@ -182,27 +241,39 @@ void Renderer::AppendGlyph(std::uint8_t byte, std::string& out) const {
 
 void Renderer::SetPen(int foreground, int background, std::string& out) {
   const bool blink = foreground >= 16;
-  std::string codes;
-  const auto add = [&codes](const std::string& code) {
-    if (!codes.empty()) codes += ';';
-    codes += code;
+  // The codes go straight after CSI; when none is needed, CSI is taken back.
+  const std::size_t start = out.size();
+  out += seq::kCsi;
+  const std::size_t first = out.size();
+  const auto separate = [&out, first] {
+    if (out.size() > first) out += ';';
   };
   const bool bold = options_.plainAnsi;
   // Blink, and bold where it makes the bright colours, are switched off by a reset, which
   // then sets both colours again.
   const bool brightEnds = bold && (pen_.foreground & 8) && !(foreground & 8);
   if (!pen_.known || (pen_.foreground >= 16 && !blink) || brightEnds) {
-    add("0");
-    if (blink) add("5");
-    add(ForegroundCode(foreground, bold));
-    add(BackgroundCode(background));
+    out += blink ? "0;5;" : "0;";
+    AppendForeground(out, foreground, bold);
+    out += ';';
+    AppendBackground(out, background);
   } else {
-    if (blink && pen_.foreground < 16) add("5");
-    if ((foreground & 15) != (pen_.foreground & 15)) add(ForegroundCode(foreground, bold));
-    if (background != pen_.background) add(BackgroundCode(background));
+    if (blink && pen_.foreground < 16) out += '5';
+    if ((foreground & 15) != (pen_.foreground & 15)) {
+      separate();
+      AppendForeground(out, foreground, bold);
+    }
+    if (background != pen_.background) {
+      separate();
+      AppendBackground(out, background);
+    }
   }
   pen_ = {foreground, background, true};
-  if (!codes.empty()) out.append(seq::kCsi).append(codes).append("m");
+  if (out.size() == first) {
+    out.resize(start);
+  } else {
+    out += 'm';
+  }
 }
 
 bool Renderer::PenFits(const Cell& cell) const {
@@ -268,51 +339,55 @@ void Renderer::Clear(const ScreenBuffer& screen, std::string& out) {
 
 // Rewriting the cells between `from` and `to` moves the cursor too, when they already show
 // the right thing in the current colours.
-std::string Renderer::Gap(const ScreenBuffer& screen, int row, int from, int to) const {
-  std::string text;
+Short Renderer::Gap(const ScreenBuffer& screen, int row, int from, int to) const {
+  Short text;
   for (int column = from; column < to; ++column) {
     const Cell& cell = screen.At(row, column);
     const Shown& shown = front_[row - 1][column - 1];
-    if (!shown.known || !SameLook(shown.cell, cell) || !PenFits(cell)) return {};
+    if (!shown.known || !SameLook(shown.cell, cell) || !PenFits(cell)) return Short::Unusable();
     AppendGlyph(cell.character, text);
   }
   return text;
 }
 
-std::string Renderer::Horizontal(const ScreenBuffer& screen, int row, int from, int to) const {
+Short Renderer::Horizontal(const ScreenBuffer& screen, int row, int from, int to) const {
   if (from == to) return {};
   // Not every plain ANSI terminal has CHA: its place is then left to the cursor position.
-  std::string best = options_.plainAnsi ? CursorPosition(row, to) : Csi(to, 'G');
+  Short best = options_.plainAnsi ? CursorPosition(row, to) : Csi(to, 'G');
   if (to < from) {
     const int n = from - to;
-    if (n <= 4) KeepShorter(best, std::string(n, '\b'));
+    if (n <= 4) KeepShorter(best, Short(std::string_view("\b\b\b\b", n)));
     KeepShorter(best, Csi(n, 'D'));
-    KeepShorter(best, to == 1 ? "\r" : "\r" + Csi(to - 1, 'C'));
+    Short carriage("\r");
+    if (to != 1) carriage += Csi(to - 1, 'C');
+    KeepShorter(best, carriage);
   } else {
     KeepShorter(best, Csi(to - from, 'C'));
-    if (to - from < static_cast<int>(best.size())) {
-      std::string gap = Gap(screen, row, from, to);
-      if (!gap.empty()) KeepShorter(best, std::move(gap));
-    }
+    if (to - from < static_cast<int>(best.Length())) KeepShorter(best, Gap(screen, row, from, to));
   }
   return best;
 }
 
 void Renderer::MoveTo(const ScreenBuffer& screen, int row, int column, std::string& out) {
   if (cursorKnown_ && cursorRow_ == row && cursorColumn_ == column) return;
-  std::string best = CursorPosition(row, column);
+  Short best = CursorPosition(row, column);
   if (cursorKnown_) {
     if (cursorRow_ == row) {
       KeepShorter(best, Horizontal(screen, row, cursorColumn_, column));
     } else {
       // Line feed is not used: without raw output it would also return the carriage.
-      const std::string vertical =
+      const Short vertical =
           row < cursorRow_ ? Csi(cursorRow_ - row, 'A') : Csi(row - cursorRow_, 'B');
-      KeepShorter(best, vertical + Horizontal(screen, row, cursorColumn_, column));
-      KeepShorter(best, "\r" + vertical + Horizontal(screen, row, 1, column));
+      Short along = vertical;
+      along += Horizontal(screen, row, cursorColumn_, column);
+      KeepShorter(best, along);
+      Short fromStart("\r");
+      fromStart += vertical;
+      fromStart += Horizontal(screen, row, 1, column);
+      KeepShorter(best, fromStart);
     }
   }
-  out += best;
+  out += best.View();
   cursorKnown_ = true;
   cursorRow_ = row;
   cursorColumn_ = column;
@@ -413,7 +488,7 @@ std::string Renderer::Render(const ScreenBuffer& screen, int bells) {
       }
       if (run >= kMinEraseRun) {
         SetPenFor(cell, out);
-        out += Csi(run, 'X');
+        out += Csi(run, 'X').View();
         const Cell blank{' ', static_cast<std::uint8_t>(pen_.foreground), cell.background};
         for (int c = column; c < column + run; ++c) Front(row, c) = {blank, true};
         column += run;
@@ -438,7 +513,7 @@ std::string Renderer::SetUp() {
 
 std::string Renderer::PlaceCursorAgain() const {
   if (!cursorKnown_) return {};
-  return CursorPosition(cursorRow_, cursorColumn_);
+  return std::string(CursorPosition(cursorRow_, cursorColumn_).View());
 }
 
 std::string Renderer::HandBackBytes() const {

@@ -61,6 +61,9 @@ class Renderer {
   // The bytes HandBack would send now, the renderer left as it is.
   std::string HandBackBytes() const;
 
+  // A cursor movement built on the stack (renderer.cc).
+  class Short;
+
  private:
   enum class CursorShape { TerminalDefault, Underline, Block };
   struct Pen {
@@ -82,12 +85,13 @@ class Renderer {
   }
   void Clear(const ScreenBuffer& screen, std::string& out);
   void MoveTo(const ScreenBuffer& screen, int row, int column, std::string& out);
-  std::string Horizontal(const ScreenBuffer& screen, int row, int from, int to) const;
-  std::string Gap(const ScreenBuffer& screen, int row, int from, int to) const;
+  Short Horizontal(const ScreenBuffer& screen, int row, int from, int to) const;
+  Short Gap(const ScreenBuffer& screen, int row, int from, int to) const;
   bool PenFits(const Cell& cell) const;
   void SetPenFor(const Cell& cell, std::string& out);
   void SetPen(int foreground, int background, std::string& out);
-  void AppendGlyph(std::uint8_t byte, std::string& out) const;
+  template <typename Out>
+  void AppendGlyph(std::uint8_t byte, Out& out) const;
   void Put(int row, int column, const Cell& cell, std::string& out);
   int BlankRun(const ScreenBuffer& screen, int row, int column) const;
   void PlaceCursor(const ScreenBuffer& screen, std::string& out);
