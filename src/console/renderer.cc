@@ -118,7 +118,7 @@ void KeepShorter(Short& best, const Short& candidate) {
 
 // Two cells look the same when their glyphs and colours match; the foreground of a blank
 // does not show.
-bool SameLook(const Cell& a, const Cell& b) {
+inline bool SameLook(const Cell& a, const Cell& b) {
   const bool blankA = IsBlankGlyph(a.character);
   const bool blankB = IsBlankGlyph(b.character);
   if (blankA || blankB) return blankA && blankB && a.background == b.background;
@@ -215,7 +215,7 @@ std::optional<int> Renderer::CursorColumn() const {
 }
 
 template <typename Out>
-void Renderer::AppendGlyph(std::uint8_t byte, Out& out) const {
+inline void Renderer::AppendGlyph(std::uint8_t byte, Out& out) const {
   if (IsBlankGlyph(byte)) {
     out += ' ';
     return;
@@ -276,12 +276,12 @@ void Renderer::SetPen(int foreground, int background, std::string& out) {
   }
 }
 
-bool Renderer::PenFits(const Cell& cell) const {
+inline bool Renderer::PenFits(const Cell& cell) const {
   if (!pen_.known || pen_.background != cell.background) return false;
   return IsBlankGlyph(cell.character) || pen_.foreground == cell.foreground;
 }
 
-void Renderer::SetPenFor(const Cell& cell, std::string& out) {
+inline void Renderer::SetPenFor(const Cell& cell, std::string& out) {
   if (PenFits(cell)) return;
   // A blank needs only its background; keeping the foreground saves bytes.
   const int foreground =
@@ -393,7 +393,7 @@ void Renderer::MoveTo(const ScreenBuffer& screen, int row, int column, std::stri
   cursorColumn_ = column;
 }
 
-void Renderer::Put(int row, int column, const Cell& cell, std::string& out) {
+inline void Renderer::Put(int row, int column, const Cell& cell, std::string& out) {
   SetPenFor(cell, out);
   AppendGlyph(cell.character, out);
   Front(row, column) = {cell, true};
@@ -406,7 +406,7 @@ void Renderer::Put(int row, int column, const Cell& cell, std::string& out) {
   }
 }
 
-int Renderer::BlankRun(const ScreenBuffer& screen, int row, int column) const {
+inline int Renderer::BlankRun(const ScreenBuffer& screen, int row, int column) const {
   const Cell& first = screen.At(row, column);
   if (!IsBlankGlyph(first.character)) return 0;
   int length = 0;
