@@ -20,21 +20,6 @@ void Check(bool holds) {
   if (!holds) __builtin_trap();
 }
 
-// The standard strings the editor reads, by their place in the string section.
-constexpr struct {
-  const char* name;
-  std::size_t ordinal;
-} kStandard[] = {
-    {"kcuu1", 87}, {"kcud1", 61}, {"kcub1", 79}, {"kcuf1", 83}, {"khome", 76}, {"kend", 164},
-    {"kich1", 77}, {"kdch1", 59}, {"kpp", 82},   {"knp", 81},   {"kbs", 55},   {"kent", 165},
-    {"kf1", 66},   {"kf2", 68},   {"kf3", 69},   {"kf4", 70},   {"kf5", 71},   {"kf6", 72},
-    {"kf7", 73},   {"kf8", 74},   {"kf9", 75},   {"kf10", 67},  {"kf11", 216}, {"kf12", 217},
-    {"kf13", 218}, {"kf25", 230}, {"kf26", 231}, {"kf27", 232}, {"kf28", 233}, {"kf29", 234},
-    {"kf30", 235}, {"kf31", 236}, {"kf32", 237}, {"kf33", 238}, {"kf34", 239}, {"kf35", 240},
-    {"kf36", 241},
-};
-constexpr const char* kExtended[] = {"kHOM5", "kEND5"};
-
 // The second reading: absolute places first, then one check of each against the length.
 class Reference {
  public:
@@ -61,10 +46,10 @@ class Reference {
     for (std::size_t i = 0; i < counts[3]; ++i) {
       if (!String(offsets + 2 * i, table, end)) return std::nullopt;
     }
-    for (const auto& standard : kStandard) {
+    for (const StandardString& standard : kStandardStrings) {
       if (standard.ordinal >= counts[3]) continue;
       if (const auto value = *String(offsets + 2 * standard.ordinal, table, end)) {
-        strings[standard.name] = std::string(*value);
+        strings[std::string(standard.name)] = std::string(*value);
       }
     }
 
@@ -101,10 +86,10 @@ class Reference {
       if (!name || !*name || (*name)->empty()) return std::nullopt;
       if (i >= ext[0] + ext[1]) stringNames.push_back(**name);
     }
-    for (const char* wanted : kExtended) {
+    for (std::string_view wanted : kExtendedStrings) {
       for (std::size_t i = 0; i < stringNames.size(); ++i) {
         if (stringNames[i] == wanted) {
-          if (values[i]) strings[wanted] = std::string(*values[i]);
+          if (values[i]) strings[std::string(wanted)] = std::string(*values[i]);
           break;
         }
       }

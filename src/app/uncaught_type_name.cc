@@ -1,5 +1,5 @@
 // The C++ run-time linked into the program names the type of an exception nobody caught,
-// and for that one message it brings a 37 KB demangler: a quarter of the program's code,
+// and for that one message it brings a 37 KB demangler: a fifth of the program's code,
 // paged in with the rest at every start. The program catches all it throws, so the message
 // only ever reports a bug. The link (CMakeLists.txt) sends the run-time's one call of the
 // demangler here; the type is then named as the compiler encodes it ("N8dezaridu...").

@@ -40,9 +40,11 @@ constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 // A blank run at least this long is erased (ECH, taking the background) instead of written.
 constexpr int kMinEraseRun = 8;
 
-void AppendNumber(std::string& out, int n) {
+// The decimal digits of `n`, onto a std::string or a Renderer::Short.
+template <typename Out>
+void AppendNumber(Out& out, int n) {
   char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  out += std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
 }
 
 }  // namespace
@@ -73,10 +75,6 @@ class Renderer::Short {
     overflow_ = overflow_ || other.overflow_;
     return *this += other.View();
   }
-  void AppendNumber(int n) {
-    char digits[12];
-    *this += std::string_view(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-  }
 
   // What the candidates are compared by: one that did not fit is longer than any.
   std::size_t Length() const { return overflow_ ? kCapacity + 1 : size_; }
@@ -95,7 +93,7 @@ using Short = Renderer::Short;
 
 Short Csi(int n, char final) {
   Short s(seq::kCsi);
-  if (n != 1) s.AppendNumber(n);
+  if (n != 1) AppendNumber(s, n);
   s += final;
   return s;
 }
@@ -103,10 +101,10 @@ Short Csi(int n, char final) {
 Short CursorPosition(int row, int column) {
   if (row == 1 && column == 1) return Short(seq::kHome);
   Short s(seq::kCsi);
-  s.AppendNumber(row);
+  AppendNumber(s, row);
   if (column != 1) {
     s += ';';
-    s.AppendNumber(column);
+    AppendNumber(s, column);
   }
   s += 'H';
   return s;

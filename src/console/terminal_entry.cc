@@ -22,25 +22,6 @@ constexpr std::size_t kLargestEntry16 = 4096;
 constexpr int kAbsent = -1;
 constexpr int kCancelled = -2;
 
-// The standard string capabilities the editor reads, by their place among an entry's
-// strings: the order of ncurses' term.h, which every compiled entry shares.
-struct StandardString {
-  std::string_view name;
-  std::size_t ordinal;
-};
-constexpr StandardString kStandardStrings[] = {
-    {"kbs", 55},   {"kdch1", 59}, {"kcud1", 61}, {"kf1", 66},   {"kf10", 67},  {"kf2", 68},
-    {"kf3", 69},   {"kf4", 70},   {"kf5", 71},   {"kf6", 72},   {"kf7", 73},   {"kf8", 74},
-    {"kf9", 75},   {"khome", 76}, {"kich1", 77}, {"kcub1", 79}, {"knp", 81},   {"kpp", 82},
-    {"kcuf1", 83}, {"kcuu1", 87}, {"kend", 164}, {"kent", 165}, {"kf11", 216}, {"kf12", 217},
-    {"kf13", 218}, {"kf25", 230}, {"kf26", 231}, {"kf27", 232}, {"kf28", 233}, {"kf29", 234},
-    {"kf30", 235}, {"kf31", 236}, {"kf32", 237}, {"kf33", 238}, {"kf34", 239}, {"kf35", 240},
-    {"kf36", 241},
-};
-// User-defined capabilities: the standard table has no place for them, so tic writes them
-// with their names into the extended section.
-constexpr std::string_view kExtendedStrings[] = {"kHOM5", "kEND5"};
-
 // Every capability the editor takes a key from is one of the two.
 consteval bool KnowsEveryKeyCapability() {
   const auto known = [](std::string_view name) {

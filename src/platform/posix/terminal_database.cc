@@ -86,12 +86,11 @@ const char* TrustedVariable(const char* name) {
   // The kernel's own word on it (AT_SECURE), which also covers file capabilities. This is
   // secure_getenv's test; that function itself lies in the C library apart from all else
   // the editor calls, and paging it in cost some starts 64 KiB more resident memory.
-  if (getauxval(AT_SECURE) != 0) return nullptr;
-  return std::getenv(name);
+  const bool privileged = getauxval(AT_SECURE) != 0;
 #else
-  if (getuid() != geteuid() || getgid() != getegid()) return nullptr;
-  return std::getenv(name);
+  const bool privileged = getuid() != geteuid() || getgid() != getegid();
 #endif
+  return privileged ? nullptr : std::getenv(name);
 }
 
 }  // namespace
